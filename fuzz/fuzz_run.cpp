@@ -14,10 +14,10 @@
 #include "cell/cell.h"
 #include "cell/memory.h"
 #include "driver/fail.h"
-#include "driver/platform.h"
 #include "driver/process.h"
-#include "driver/stack.h"
 #include "eval/eval.h"
+#include "platform/platform.h"
+#include "platform/stack.h"
 #include "printer/printer.h"
 
 namespace {
@@ -38,7 +38,7 @@ int run_one(void* raw) {
     char* text = static_cast<char*>(cellisp::take_memory(input->size + 1));
     std::memcpy(text, input->data, input->size);
     text[input->size] = '\0';
-    cellisp::process.work_budget = budget_per_run;
+    cellisp::stack_state.work_budget = budget_per_run;
     if (setjmp(run_end) == 0) {
         cellisp::Cell* value = cellisp::run_program(text);
         cellisp::print_value(value);

@@ -155,10 +155,14 @@ std::string escaped(const std::string& text, std::size_t from = 0) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         char hex[8];
         std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-        if (byte == '\n') result += "\\n\n";
-        else if (byte == '\\') result += "\\\\";
-        else if (byte >= 32 && byte < 127) result += text[i];
-        else result += hex;
+        if (byte == '\n')
+            result += "\\n\n";
+        else if (byte == '\\')
+            result += "\\\\";
+        else if (byte >= 32 && byte < 127)
+            result += text[i];
+        else
+            result += hex;
     }
     if (text.size() > from + shown) result += "... (" + std::to_string(text.size()) + " bytes in all)";
     return result;
@@ -177,14 +181,17 @@ std::string with_crlf(const std::string& text) {
 
 void expect_outcome(const Outcome& got, int status, const std::string& expected_lf) {
     const std::string expected = windows_build ? with_crlf(expected_lf) : expected_lf;
-    if (!got.exited) ADD_FAILURE() << "the interpreter did not exit normally (signal " << got.status << ")";
-    else EXPECT_EQ(got.status, status) << "exit status";
+    if (!got.exited)
+        ADD_FAILURE() << "the interpreter did not exit normally (signal " << got.status << ")";
+    else
+        EXPECT_EQ(got.status, status) << "exit status";
     const std::size_t common = std::min(got.out.size(), expected.size());
     const auto first_difference = std::mismatch(got.out.begin(), got.out.begin() + common, expected.begin()).first;
     const std::size_t diff = first_difference - got.out.begin();
     const std::size_t from = diff > 1000 ? diff - 200 : 0;
     EXPECT_TRUE(got.out == expected) << "standard output differs at byte " << diff << "\n--- actual:\n"
-                                     << escaped(got.out, from) << "\n--- expected:\n" << escaped(expected, from);
+                                     << escaped(got.out, from) << "\n--- expected:\n"
+                                     << escaped(expected, from);
     EXPECT_TRUE(got.err.empty()) << "standard error is not empty:\n" << escaped(got.err);
 }
 
@@ -256,9 +263,12 @@ void read_title(const std::string& line, const fs::path& path, Case& c) {
     std::string title = line.substr(3);
     for (;;) {
         while (title.starts_with(" ")) title.erase(0, 1);
-        if (title.starts_with("[deep]")) c.deep = true;
-        else if (title.starts_with("[slow]")) c.slow = true;
-        else break;
+        if (title.starts_with("[deep]"))
+            c.deep = true;
+        else if (title.starts_with("[slow]"))
+            c.slow = true;
+        else
+            break;
         title.erase(0, 6);
     }
     c.name = sanitized(path.stem().string() + "_" + title);
@@ -334,8 +344,11 @@ std::vector<Case> literal_cases() {
         {"high_bytes_are_name_characters", "(define \xe9t\xe9 5) (define \xff 6) (list \xe9t\xe9 \xff)", 0, "(5 6)\n"},
         // Single bytes 0x80, 0xa0, '@' and '`' share bucket 0; 0xe9 'a', 't' and 0xf4 share bucket 20.
         {"high_byte_names_sharing_a_bucket_stay_apart",
-         "(define \x80 1) (define \xa0 2) (define @ 3) (define ` 4) (define \xe9" "a 5) (define t 6) (define \xf4 7)"
-         " (list \x80 \xa0 @ ` \xe9" "a t \xf4)", 0, "(1 2 3 4 5 6 7)\n"},
+         "(define \x80 1) (define \xa0 2) (define @ 3) (define ` 4) (define \xe9"
+         "a 5) (define t 6) (define \xf4 7)"
+         " (list \x80 \xa0 @ ` \xe9"
+         "a t \xf4)",
+         0, "(1 2 3 4 5 6 7)\n"},
         {"high_bytes_in_strings_and_messages", "(spy \"\xc3\xa9\x80\xff\") \xfe\xfd", 3,
          "\xc3\xa9\x80\xff\nUnkonwn identifier: \xfe\xfd\n--> \xfe\xfd\n"},
         {"empty_file_is_one_empty_name", "", 3, "Unkonwn identifier: \n--> \n"},
@@ -343,8 +356,7 @@ std::vector<Case> literal_cases() {
         {"final_line_break_and_trailing_blanks", "(+ 1 2)\n  \n", 0, "3\n"},
         {"open_string_keeps_the_final_line_break", "(+ 1 2) \"ab\n", 0, "ab\n\n"},
         {"list_of_a_million_built_by_recursion",
-         "(define r (lambda (n) (if (= n 0) () (cons n (r (- n 1)))))) (r 1000000)", 0, "", true,
-         expect_million_list},
+         "(define r (lambda (n) (if (= n 0) () (cons n (r (- n 1)))))) (r 1000000)", 0, "", true, expect_million_list},
         {"list_nested_a_million_deep_copied_and_printed",
          "(define nest (lambda (n) (if (= n 0) () (list (nest (- n 1)))))) (define d (nest 1000000)) (car d)", 0, "",
          true, expect_million_nesting},
@@ -392,8 +404,7 @@ std::vector<Case> hostile_cases() {
          "Unknown function call: %n%s%d\n--> (%n%s%d)\n"},
         {"unknown_name_of_100000_bytes", long_name(100000), 3,
          "Unkonwn identifier: " + long_name(234) + "\n--> " + long_name(100000) + "\n"},
-        {"file_of_64_mib", "", 0, "3\n", false,
-         [](Case& c) { c.program = std::string(64 << 20, ' ') + "(+ 1 2)"; }},
+        {"file_of_64_mib", "", 0, "3\n", false, [](Case& c) { c.program = std::string(64 << 20, ' ') + "(+ 1 2)"; }},
     };
     for (Case& c : cases) c.name = "hostile_" + c.name;
     return cases;
@@ -464,7 +475,7 @@ TEST_P(AllocationFailure, EachAllocationFailsCleanly) {
         const std::size_t at = got.out.rfind(message);
         ASSERT_NE(at, std::string::npos) << escaped(got.out);
         EXPECT_TRUE(counted.out.starts_with(got.out.substr(0, at))) << "output before the failure:\n"
-                                                                     << escaped(got.out.substr(0, at));
+                                                                    << escaped(got.out.substr(0, at));
         const std::string shown = got.out.substr(at + message.size());
         if (shown.empty()) {
             EXPECT_FALSE(set) << "the current expression is not shown";
@@ -516,15 +527,22 @@ TEST(Driver, ProgramFromAPipe) {
     }
 }
 
-// Output into a pipe that nobody reads any more fails quietly: the run still ends with its own status.
-TEST(Driver, ReaderOfTheOutputGoneAway) {
-    const std::string program = temp_file_with("(spy (+ 1 2))");
+// Output that cannot be written, into a pipe that nobody reads any more or onto a full device, ends a run that
+// would have succeeded with status 1, and a failing run with its own status; nothing goes to standard error.
+TEST(Driver, OutputThatCannotBeWritten) {
+    if (windows_build) GTEST_SKIP() << "needs a POSIX pipe and /dev/full";
+    const std::string program = temp_file_with("(spy (+ 1 2))"), failing = temp_file_with("(car 5)");
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
-    expect_outcome(run_interpreter({program}, "/dev/null", fds[1]), 0, "");
+    expect_outcome(run_interpreter({program}, "/dev/null", fds[1]), 1, "");
+    expect_outcome(run_interpreter({failing}, "/dev/null", fds[1]), 6, "");
     close(fds[1]);
-    fs::remove(program);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    expect_outcome(run_interpreter({program}, "/dev/null", full), 1, "");
+    close(full);
+    for (const std::string& path : {program, failing}) fs::remove(path);
 }
 
 // The final wait reads one character and no more, whether input has ended or text is waiting.

@@ -15,8 +15,7 @@
 #include "cell/memory.h"
 #include "driver/driver.h"
 #include "driver/fail.h"
-#include "driver/platform.h"
-#include "driver/process.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -29,13 +28,13 @@ struct Arguments {
 
 [[noreturn]] void exit_with_count(int status) {
     std::fflush(stdout);
-    std::fprintf(stderr, "allocations: %ld\n", counting - cellisp::process.memory.requests_left);
+    std::fprintf(stderr, "allocations: %ld\n", counting - cellisp::memory_state.requests_left);
     std::exit(status);
 }
 
 [[noreturn]] void exit_telling_the_state(int status) {
     std::fflush(stdout);
-    std::fprintf(stderr, "current expression: %s\n", cellisp::process.current_expression != nullptr ? "yes" : "no");
+    std::fprintf(stderr, "current expression: %s\n", cellisp::has_current_expression() ? "yes" : "no");
     std::exit(status);
 }
 

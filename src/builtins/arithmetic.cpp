@@ -5,9 +5,9 @@
 
 #include "builtins/builtin_table.h"
 #include "driver/fail.h"
-#include "driver/stack.h"
 #include "env/binding_table.h"
 #include "eval/eval.h"
+#include "platform/stack.h"
 
 namespace cellisp {
 namespace {

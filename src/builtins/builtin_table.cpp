@@ -2,11 +2,13 @@
 
 #include "builtins/builtin_table.h"
 
-#include "driver/process.h"
+#include "eval/function.h"
 
 namespace cellisp {
 
 namespace {
+
+Cell* builtin_cells[builtin_count] = {};  // in BuiltinId order; written only by register_builtins
 
 // Each built-in has exactly one of the first two entry points: it makes its value, or (tail) chooses the expression
 // whose value is its value. A comparison also has a test entry. The rows are in the order of BuiltinId.
@@ -56,10 +58,10 @@ void register_builtins() {
         Cell* cell = new_builtin(builtin_names[i], builtin_entries[i].entry, builtin_entries[i].tail_entry,
                                  builtin_entries[i].test_entry);
         make_permanent(cell);
-        process.builtin_cells[i] = cell;
+        builtin_cells[i] = cell;
     }
 }
 
-Cell* builtin_cell(BuiltinId id) { return process.builtin_cells[static_cast<int>(id)]; }
+Cell* builtin_cell(BuiltinId id) { return builtin_cells[static_cast<int>(id)]; }
 
 }  // namespace cellisp

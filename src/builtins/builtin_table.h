@@ -37,13 +37,13 @@ static_assert(static_cast<int>(BuiltinId::Eval) + 1 == builtin_count, "one name 
 inline const char* builtin_name_of(BuiltinId id) { return builtin_names[static_cast<int>(id)]; }
 
 // The builtin table: one Builtin cell per operation, made by register_builtins before the source text is read and
-// permanent from then on (process.builtin_cells, written only by register_builtins). nullptr before that.
+// permanent from then on. nullptr before that.
 Cell* builtin_cell(BuiltinId id);
 
 // Fills the builtin table. Called once, first thing in a run.
 void register_builtins();
 
-// The entry points, in the order of BuiltinId.
+// The entry points, in the order of BuiltinId (lambda's is in eval/function.h).
 Cell* builtin_plus(Cell* args, BindingTable* table);
 Cell* builtin_minus(Cell* args, BindingTable* table);
 Cell* builtin_times(Cell* args, BindingTable* table);
@@ -54,7 +54,6 @@ Cell* builtin_greater_equal(Cell* args, BindingTable* table);
 Cell* builtin_less_equal(Cell* args, BindingTable* table);
 Cell* builtin_not_equal(Cell* args, BindingTable* table);
 Cell* builtin_equal(Cell* args, BindingTable* table);
-Cell* builtin_lambda(Cell* args, BindingTable* table);   // eval/function.cpp
 TailStep builtin_cond(Cell* args, BindingTable* table);  // a TailFn
 TailStep builtin_if(Cell* args, BindingTable* table);    // a TailFn
 Cell* builtin_cons(Cell* args, BindingTable* table);

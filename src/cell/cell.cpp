@@ -7,12 +7,13 @@
 
 #include "cell/memory.h"
 #include "driver/fail.h"
-#include "driver/process.h"
-#include "driver/stack.h"
 #include "env/binding_table.h"
+#include "platform/stack.h"
 
 namespace cellisp {
 namespace {
+
+long live_cells = 0;  // value cells made and not yet reclaimed
 
 constexpr std::array<Cell, small_integer_end - small_integer_min> make_small_integers() {
     std::array<Cell, small_integer_end - small_integer_min> cells{};
@@ -47,7 +48,7 @@ std::size_t cell_bytes(CellKind kind) {
 }
 
 void free_cell(Cell* cell) {
-    --process.live_cells;
+    --live_cells;
     give_memory(cell, cell_bytes(cell->kind));
 }
 
@@ -70,7 +71,7 @@ Cell* new_cell(CellKind kind) {
     cell->kind = kind;
     cell->distinct_names = false;
     cell->refs = 1;
-    ++process.live_cells;
+    ++live_cells;
     return cell;
 }
 
@@ -179,6 +180,6 @@ long list_length(const Cell* cell) {
     return count;
 }
 
-long live_cell_count() { return process.live_cells; }
+long live_cell_count() { return live_cells; }
 
 }  // namespace cellisp

@@ -60,8 +60,8 @@ union Slot {
     struct {
         std::int32_t params;
         std::int32_t defines;
-    } counts;                // a Function's slot 0
-    std::uint32_t buckets;   // a Function's slot 4
+    } counts;               // a Function's slot 0
+    std::uint32_t buckets;  // a Function's slot 4
 };
 
 struct Cell {

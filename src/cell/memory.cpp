@@ -8,8 +8,7 @@
 #include <cstring>
 
 #include "driver/fail.h"
-#include "driver/platform.h"
-#include "driver/process.h"
+#include "platform/platform.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -25,9 +24,18 @@
 #endif
 
 namespace cellisp {
+
+MemoryState memory_state = {.free_blocks = {},
+                            .fresh_begin = {},
+                            .fresh_end = {},
+                            .chunks = nullptr,
+                            .chunk_count = 0,
+                            .requests_left = -1,
+                            .tracked = {nullptr, nullptr}};
+
 namespace {
 
-constexpr MemoryState& memory = process.memory;
+constexpr MemoryState& memory = memory_state;
 
 // Under the address sanitizer every pooled byte that is not handed out is poisoned (fresh chunk space and free
 // blocks alike), so that a use after release is reported as it would be for the C library's own blocks.

@@ -9,6 +9,7 @@
 // still caught where it happens; a build with CELLISP_NO_POOL (for valgrind) hands every block to the C library.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace cellisp {
 
@@ -24,6 +25,30 @@ constexpr std::size_t chunk_bytes = 256 * 1024;
 constexpr long small_chunk_count = 16;
 constexpr std::size_t large_chunk_bytes = 8u << 20;
 
+// The allocator's state: free lists and chunks. Written only by memory.cpp; tests read it.
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct Chunk {
+    Chunk* next;
+    std::size_t bytes;  // the whole chunk, this header included
+};
+struct TrackedBlock {  // the header of a block in a build that tracks every block
+    TrackedBlock* previous;
+    TrackedBlock* next;
+};
+struct MemoryState {
+    FreeBlock* free_blocks[pool_count];  // freed blocks of each pool, chained through their first word
+    char* fresh_begin[pool_count];       // the part of each pool's newest chunk not handed out yet
+    char* fresh_end[pool_count];
+    Chunk* chunks;         // every chunk taken, for the whole run
+    long chunk_count;      // how many
+    long requests_left;    // fail_memory_after's countdown; negative when off
+    TrackedBlock tracked;  // the ring of tracked blocks; empty while its links are nullptr
+};
+
+extern MemoryState memory_state;
+
 // A block of `size` bytes, owned by the caller until it is handed to give_memory with the same size.
 // Never returns null: failure ends the run.
 void* take_memory(std::size_t size);
@@ -38,9 +63,10 @@ void* resize_memory(void* block, std::size_t old_size, std::size_t new_size);
 // switches this off (the default).
 void fail_memory_after(long count);
 
-// For reset_process (process.h): gives back every chunk of the pools and forgets their blocks; in a build that
-// tracks memory (CELLISP_TRACK_MEMORY), gives back every block taken and not yet given back. Blocks that came
-// straight from the C library in an untracked build are not found, and stay taken.
+// For a harness that runs many programs in one process (reset_process, driver/process.h): gives back every chunk of the
+// pools and forgets their blocks; in a build that tracks memory (CELLISP_TRACK_MEMORY), gives back every block taken
+// and not yet given back. Blocks that came straight from the C library in an untracked build are not found, and stay
+// taken.
 void reclaim_all_memory();
 
 }  // namespace cellisp

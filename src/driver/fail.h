@@ -78,7 +78,8 @@ void append_name(char* buffer, const char* name);
 [[noreturn]] void stack_exhausted();
 
 // Flushes standard output and waits for one character on standard input (end of input ends the wait at once),
-// then ends the process with `status`. Every run ends here. Never returns.
+// then ends the process with `status`, or with 1 when it is 0 and standard output could not be written (nothing
+// is said on standard error). Every run ends here. Never returns.
 [[noreturn]] void end_run(int status);
 
 // The way out of the run that end_run takes after the wait; std::exit unless a harness replaces it (the fuzzer
@@ -87,8 +88,15 @@ using ExitRoutine = void (*)(int status);
 void set_exit_routine(ExitRoutine routine, bool wait_for_key);
 
 // Makes `expression` (borrowed; nullptr for none) the current expression, the element of a sequence being
-// evaluated that fail shows. Called only by the evaluator's sequences and the driver; the process state
-// (process.h) holds one reference to it.
+// evaluated that fail shows. Called only by the evaluator's sequences and the driver; this module holds one
+// reference to it.
 void set_current_expression(Cell* expression);
+
+// Whether a current expression is set: for the allocation-failure sweep's report.
+bool has_current_expression();
+
+// For reset_process: forgets the current expression (without releasing it) and any failure being reported. The
+// exit routine and the wait stay as set.
+void forget_failure();
 
 }  // namespace cellisp

@@ -1,7 +1,7 @@
 // main.cpp: the process entry point. The run is made on a large stack, since recursion is the language's loop.
 
 #include "driver/driver.h"
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

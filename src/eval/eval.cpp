@@ -6,13 +6,16 @@
 
 #include "builtins/builtin_table.h"
 #include "driver/fail.h"
-#include "driver/process.h"
-#include "driver/stack.h"
 #include "env/binding_table.h"
+#include "platform/stack.h"
 #include "reader/reader.h"
 
 namespace cellisp {
 namespace {
+
+// The program tree, kept for the whole run: values and Functions share its cells. Volatile, so that the store that
+// keeps the tree reachable for leak checkers is not optimised away.
+Cell* volatile program_tree = nullptr;
 
 // The value bound to the Symbol `name` in `table`, borrowed (see lookup); an unbound name ends the run with
 // "Unkonwn identifier: " and the name, status 3. Out of line: made inside eval_call, for an argument that is a name,
@@ -196,8 +199,8 @@ void release_frame(const Frame& frame) {
 
 Cell* run_program(const char* text) {
     register_builtins();
-    process.program_tree = read_program(text);  // kept for the whole run: values and Functions share its cells
-    return eval_sequence(process.program_tree, nullptr);
+    program_tree = read_program(text);
+    return eval_sequence(program_tree, nullptr);
 }
 
 Cell* eval_sequence(Cell* list, BindingTable* table) {

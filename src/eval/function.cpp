@@ -5,7 +5,8 @@
 // of a value that `eval` ran) and its captured table: a snapshot of the bindings in force where the lambda was
 // evaluated, never changed afterwards (nullptr when there were none). A call of it is made by the evaluator (eval.cpp).
 
-#include "builtins/builtin_table.h"
+#include "eval/function.h"
+
 #include "cell/cell.h"
 #include "driver/fail.h"
 #include "env/binding_table.h"

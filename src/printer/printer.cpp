@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "cell/cell.h"
-#include "driver/stack.h"
+#include "platform/stack.h"
 #include "reader/chars.h"
 
 namespace cellisp {
@@ -81,6 +81,5 @@ void print_value(const Cell* cell) {
     if (is_pair(cell) || is_nil(cell)) std::fputc('(', stdout);
     print_tail(cell);
 }
-
 
 }  // namespace cellisp

@@ -13,9 +13,7 @@ namespace cellisp {
 inline bool is_blank(unsigned char byte) { return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' '; }
 
 // Every byte but NUL, the four blanks, '(' and ')'.
-inline bool is_name_char(unsigned char byte) {
-    return byte != '\0' && byte != '(' && byte != ')' && !is_blank(byte);
-}
+inline bool is_name_char(unsigned char byte) { return byte != '\0' && byte != '(' && byte != ')' && !is_blank(byte); }
 
 inline bool is_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 

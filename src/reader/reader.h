@@ -18,4 +18,8 @@ struct Cell;
 // REQUIRES: register_builtins has run; `text` is NUL-terminated and outlives the tree.
 Cell* read_program(const char* text);
 
+// For a harness that runs many programs in one process: gives back the names and the index of the text last read,
+// so that the next text is read afresh.
+void forget_reading();
+
 }  // namespace cellisp

@@ -24,7 +24,7 @@ TEST(Chars, SkipBlanksStopsAtTheFirstOtherByte) {
     const char* text = " \t\r\n\fx";
     EXPECT_EQ(skip_blanks(text), text + 4);  // form feed is not a blank
     const char* end = "  ";
-    EXPECT_EQ(skip_blanks(end), end + 2);    // the terminating NUL is no failure
+    EXPECT_EQ(skip_blanks(end), end + 2);  // the terminating NUL is no failure
 }
 
 // Where next_element goes from the start of `text`: the offset of the next element, or -1 for none.
@@ -37,12 +37,12 @@ TEST(Chars, NextElementStepsOverOneElement) {
     EXPECT_EQ(next_offset("abc)"), -1);
     EXPECT_EQ(next_offset("abc (d)"), 4);
     EXPECT_EQ(next_offset("a(b)"), 1);
-    EXPECT_EQ(next_offset("abc\"x\" y"), 7);       // a double quote inside a name is a name character
+    EXPECT_EQ(next_offset("abc\"x\" y"), 7);  // a double quote inside a name is a name character
     EXPECT_EQ(next_offset("\"a (b) c\" d"), 10);
-    EXPECT_EQ(next_offset("\"abc"), -1);           // unterminated literal: no failure
+    EXPECT_EQ(next_offset("\"abc"), -1);  // unterminated literal: no failure
     EXPECT_EQ(next_offset("(a (b) c) d"), 10);
     EXPECT_EQ(next_offset("(a (b) c)  "), -1);
-    EXPECT_EQ(next_offset("(a \")\") d"), 5);      // the ')' inside the literal closes the list
+    EXPECT_EQ(next_offset("(a \")\") d"), 5);  // the ')' inside the literal closes the list
     EXPECT_EQ(next_offset("' x y"), 4);
     EXPECT_EQ(next_offset("''(a) y"), 6);
     EXPECT_EQ(next_offset("' )"), -1);
@@ -89,7 +89,7 @@ TEST(Chars, SameNameComparesWholeNames) {
     EXPECT_TRUE(same_name("abc def", "abc"));
     EXPECT_FALSE(same_name("ab", "abc"));
     EXPECT_FALSE(same_name("abc", "ab"));
-    EXPECT_FALSE(same_name("", ""));     // an empty name matches nothing
+    EXPECT_FALSE(same_name("", ""));  // an empty name matches nothing
     EXPECT_FALSE(same_name(")", ")"));
     EXPECT_FALSE(same_name("Abc", "abc"));
     EXPECT_FALSE(same_name("-5", "-"));

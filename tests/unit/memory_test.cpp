@@ -2,8 +2,6 @@
 
 #include "cell/memory.h"
 
-#include "driver/process.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -122,14 +120,14 @@ TEST(Memory, ARunThatOutgrowsTheSmallChunksGoesOnInLargeOnes) {
     // Enough blocks for the small chunks and two more, with a bound for builds that have no pools.
     constexpr std::size_t enough = (small_chunk_count * chunk_bytes + 2 * large_chunk_bytes) / size;
     std::vector<Block> blocks;
-    while (process.memory.chunk_count < small_chunk_count + 2 && blocks.size() < enough) {
+    while (memory_state.chunk_count < small_chunk_count + 2 && blocks.size() < enough) {
         blocks.push_back(take(size, static_cast<unsigned char>(blocks.size())));
     }
     long large = 0;
-    for (const Chunk* chunk = process.memory.chunks; chunk != nullptr; chunk = chunk->next) {
+    for (const Chunk* chunk = memory_state.chunks; chunk != nullptr; chunk = chunk->next) {
         large += chunk->bytes == large_chunk_bytes ? 1 : 0;
     }
-    if (process.memory.chunks != nullptr) {  // none: this build hands every block to the library
+    if (memory_state.chunks != nullptr) {  // none: this build hands every block to the library
         EXPECT_GE(large, 1);
     }
     expect_all_intact(blocks);

@@ -1,14 +1,14 @@
 // The stacks that the platform layer runs the interpreter on: the floor lies inside the stack in use, far enough
 // down for deep recursion, and a recursion that never ends is stopped there with the interpreter's own message.
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 
-#include "driver/stack.h"
+#include "platform/stack.h"
 #include "support.h"
 
 namespace cellisp {
@@ -37,7 +37,7 @@ struct Probe {
 
 int probe_stack(void* raw) {
     Probe* probe = static_cast<Probe*>(raw);
-    probe->room = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) - process.stack_floor;
+    probe->room = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) - stack_state.floor;
     probe->levels = descend(probe->levels, probe->call_check);
     return 42;
 }

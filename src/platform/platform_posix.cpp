@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/platform.h"
-#include "driver/stack.h"
+#include "platform/platform.h"
+#include "platform/stack.h"
 
 namespace cellisp {
 namespace {

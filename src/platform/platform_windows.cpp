@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/platform.h"
-#include "driver/stack.h"
+#include "platform/platform.h"
+#include "platform/stack.h"
 
 namespace cellisp {
 namespace {

@@ -1,8 +1,10 @@
 // stack.cpp: the floor that check_stack compares against, and the reserve below it.
 
-#include "driver/stack.h"
+#include "platform/stack.h"
 
 namespace cellisp {
+
+StackState stack_state = {0, 0};
 
 namespace {
 
@@ -20,9 +22,9 @@ void set_stack_bounds(std::uintptr_t bottom, std::uintptr_t top) {
     const std::uintptr_t size = top - bottom;
     stack_bottom = bottom;
     report_room = size / 8 < report_reserve ? size / 8 : report_reserve;
-    process.stack_floor = stack_bottom + report_room + (size / 8 < check_reserve ? size / 8 : check_reserve);
+    stack_state.floor = stack_bottom + report_room + (size / 8 < check_reserve ? size / 8 : check_reserve);
 }
 
-void use_stack_reserve() { process.stack_floor = stack_bottom + report_room; }
+void use_stack_reserve() { stack_state.floor = stack_bottom + report_room; }
 
 }  // namespace cellisp

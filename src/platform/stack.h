@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/process.h"
-
 namespace cellisp {
 
 // The sizes of stack asked for, largest first; the platform layer (platform.h) takes the first one the system
@@ -26,26 +24,29 @@ inline constexpr std::size_t large_stack_sizes[] = {std::size_t{1} << 30, std::s
 inline constexpr std::size_t large_stack_sizes[] = {std::size_t{60} << 20};
 #endif
 
-[[noreturn]] void stack_exhausted();  // fail.h
+[[noreturn]] void stack_exhausted();    // fail.h
 [[noreturn]] void end_run(int status);  // fail.h
 
-// The floor (the lowest stack address that the interpreter may reach) is process.stack_floor, written by
-// set_stack_bounds and use_stack_reserve. In the fuzzing build, process.work_budget
-// bounds one run: levels of reading, evaluating and printing left before the run is ended as if it had finished,
-// so that an exponential program or printed form does not look like a hang.
+// The state of the stack check, written only by this module and the platform layer.
+struct StackState {
+    std::uintptr_t floor;  // the lowest stack address that the interpreter may reach (set_stack_bounds)
+    long work_budget;      // fuzzing build: levels of work left before the run is ended as if it had finished,
+                           // so that an exponential program or printed form does not look like a hang
+};
+extern StackState stack_state;
 
 // One step of work: counted in the fuzzing build (see above), nothing otherwise. Every check of the stack counts
 // one; a loop that goes no deeper counts its turns with this alone.
 inline void count_work() {
 #ifdef CELLISP_FUZZ
-    if (--process.work_budget < 0) end_run(0);
+    if (--stack_state.work_budget < 0) end_run(0);
 #endif
 }
 
 // Ends the run with "Recursion too deep\n" (see stack_exhausted) when `position`, the top of the stack or near it,
 // is below the floor.
 inline void check_stack_at(std::uintptr_t position) {
-    if (position < process.stack_floor) stack_exhausted();
+    if (position < stack_state.floor) stack_exhausted();
     count_work();
 }
 
