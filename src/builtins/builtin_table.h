@@ -1,14 +1,11 @@
 #pragma once
-// builtin_table.h: the 21 built-in operations, their fixed order, and the shape every one of them follows.
+// builtin_table.h: the 21 built-in operations, their fixed order, and what each does to values.
 //
-// Every built-in receives its argument list unevaluated and borrowed (a part of the program tree, or of a value
-// that `eval` runs) and the current table, borrowed or nullptr. It checks its argument count before evaluating
-// anything, evaluates arguments from the first to the last, checks their kinds after evaluating them, and returns
-// a fresh value owned by the caller; an error ends the run through fail. It never changes its arguments or any
-// binding. Most are a BuiltinFn (cell.h). if, cond and eval are a TailFn: they return the expression whose value
-// is theirs, and the evaluator evaluates it in their place, so that a call there is a tail call. The six
-// comparisons also have a TestFn, which if and cond call for a test that is a comparison: the commonest test of
-// all then makes no value to be checked and dropped.
+// A call of a built-in is compiled (eval/compile.cpp): the compiler checks its argument count, has its arguments
+// evaluated from the first to the last, and then hands the values to the operation below. An operation checks the
+// kinds of the values it is given, takes them (each value is one reference, which the operation releases or makes
+// part of its result) and returns a fresh value owned by the caller; an error ends the run through fail. if, cond,
+// eval, lambda and quote are compiled into steps of their own and have no operation here.
 
 #include "cell/cell.h"
 
@@ -36,6 +33,8 @@ static_assert(static_cast<int>(BuiltinId::Eval) + 1 == builtin_count, "one name 
 // The entry's name.
 inline const char* builtin_name_of(BuiltinId id) { return builtin_names[static_cast<int>(id)]; }
 
+inline bool is_comparison(BuiltinId id) { return id >= BuiltinId::Greater && id <= BuiltinId::Equal; }
+
 // The builtin table: one Builtin cell per operation, made by register_builtins before the source text is read and
 // permanent from then on. nullptr before that.
 Cell* builtin_cell(BuiltinId id);
@@ -43,34 +42,24 @@ Cell* builtin_cell(BuiltinId id);
 // Fills the builtin table. Called once, first thing in a run.
 void register_builtins();
 
-// The entry points, in the order of BuiltinId (lambda's is in eval/function.h).
-Cell* builtin_plus(Cell* args, BindingTable* table);
-Cell* builtin_minus(Cell* args, BindingTable* table);
-Cell* builtin_times(Cell* args, BindingTable* table);
-Cell* builtin_divide(Cell* args, BindingTable* table);
-Cell* builtin_greater(Cell* args, BindingTable* table);
-Cell* builtin_less(Cell* args, BindingTable* table);
-Cell* builtin_greater_equal(Cell* args, BindingTable* table);
-Cell* builtin_less_equal(Cell* args, BindingTable* table);
-Cell* builtin_not_equal(Cell* args, BindingTable* table);
-Cell* builtin_equal(Cell* args, BindingTable* table);
-TailStep builtin_cond(Cell* args, BindingTable* table);  // a TailFn
-TailStep builtin_if(Cell* args, BindingTable* table);    // a TailFn
-Cell* builtin_cons(Cell* args, BindingTable* table);
-Cell* builtin_car(Cell* args, BindingTable* table);
-Cell* builtin_cdr(Cell* args, BindingTable* table);
-Cell* builtin_null(Cell* args, BindingTable* table);
-Cell* builtin_list(Cell* args, BindingTable* table);
-Cell* builtin_quote(Cell* args, BindingTable* table);
-Cell* builtin_spy(Cell* args, BindingTable* table);
-TailStep builtin_eval(Cell* args, BindingTable* table);  // a TailFn
+// + - * / of two Integers (`id` says which), wrapping around; either value of another kind ends the run with the
+// operation's "Wrong type of argument" message, status 6, and / by zero with "Divided by zero\n", status 7.
+Cell* arithmetic(BuiltinId id, Cell* a, Cell* b);
+// (- a): the negation of an Integer, wrapping around.
+Cell* negate(Cell* a);
+// Whether the comparison `id` holds of two Integers; another kind ends the run with "Wrong type of arguments in "
+// and the comparison's name, status 6.
+bool compare(BuiltinId id, Cell* a, Cell* b);
+// The Integer 1 or 0.
+inline Cell* truth(bool value) { return new_integer(value ? 1 : 0); }
 
-// The test entries of the comparisons (TestFn).
-bool greater_holds(Cell* args, BindingTable* table);
-bool less_holds(Cell* args, BindingTable* table);
-bool greater_equal_holds(Cell* args, BindingTable* table);
-bool less_equal_holds(Cell* args, BindingTable* table);
-bool not_equal_holds(Cell* args, BindingTable* table);
-bool equal_holds(Cell* args, BindingTable* table);
+Cell* car_of(Cell* value);
+Cell* cdr_of(Cell* value);
+// 1 for Nil, 0 for a Pair; any other kind ends the run.
+Cell* null_test(Cell* value);
+// A new list of the `count` values at `values`, in order.
+Cell* list_of(Cell** values, long count);
+// Prints the value and a line break; returns it.
+Cell* spy(Cell* value);
 
 }  // namespace cellisp

@@ -8,6 +8,7 @@
 #include "cell/memory.h"
 #include "driver/fail.h"
 #include "env/binding_table.h"
+#include "eval/code.h"
 #include "platform/stack.h"
 
 namespace cellisp {
@@ -26,21 +27,20 @@ constexpr std::array<Cell, small_integer_end - small_integer_min> make_small_int
     return cells;
 }
 
-// The slots a cell of `kind` uses (the table of docs/DESIGN.md, section 3). A cell is given room for those alone,
-// 16 bytes for an Integer and 40 for a Function: a cell never changes kind, and no accessor reads a slot its kind
-// does not use.
+// The slots a cell of `kind` uses (docs/DESIGN.md, "Cells"). A cell is given room for those alone: a cell never
+// changes kind, and no accessor reads a slot its kind does not use.
 constexpr int slots_used(CellKind kind) {
     switch (kind) {
         case CellKind::Nil:
         case CellKind::DefineMark: return 0;
         case CellKind::String:
         case CellKind::Integer: return 1;
+        case CellKind::Builtin: return 2;
         case CellKind::Pair:
         case CellKind::Symbol: return 3;
-        case CellKind::Builtin: return 4;
-        case CellKind::Function: return 5;
+        case CellKind::Function: return 4;
     }
-    return 5;
+    return 4;
 }
 
 std::size_t cell_bytes(CellKind kind) {
@@ -59,6 +59,7 @@ void free_function(Cell* function) {
     release_value(function_params(function));
     release_value(function_body(function));
     table_release(function_table(function));
+    code_release(function_code(function));
     free_cell(function);
 }
 
@@ -69,15 +70,12 @@ constinit std::array<Cell, small_integer_end - small_integer_min> small_integers
 Cell* new_cell(CellKind kind) {
     Cell* cell = static_cast<Cell*>(take_memory(cell_bytes(kind)));
     cell->kind = kind;
-    cell->distinct_names = false;
     cell->refs = 1;
     ++live_cells;
     return cell;
 }
 
-// Out of line, so that an operation whose quick path ends by making an Integer keeps nothing in a saved register:
-// making a large one, the only call left on that path, is then its last act. ack and fib run 1% fewer
-// instructions for it.
+// Out of line: the small Integers, the common case, are made inline (cell.h).
 [[gnu::noinline]] Cell* new_integer_cell(std::int32_t value) {
     Cell* cell = new_cell(CellKind::Integer);
     cell->slot[0].integer = value;
@@ -106,21 +104,16 @@ Cell* new_symbol(const char* name, std::int32_t bucket) {
     return cell;
 }
 
-Cell* new_builtin(const char* name, BuiltinFn entry, TailFn tail_entry, TestFn test_entry) {
+Cell* new_builtin(const char* name, int index) {
     Cell* cell = new_cell(CellKind::Builtin);
     cell->slot[0].text = name;
-    cell->slot[1].entry = entry;
-    cell->slot[2].tail_entry = tail_entry;
-    cell->slot[3].test_entry = test_entry;
+    cell->slot[1].integer = index;
     return cell;
 }
 
-Cell* new_function(std::int32_t param_count, std::int32_t define_count, bool distinct_names,
-                   std::uint32_t param_buckets, Cell* params, BindingTable* captured, Cell* body) {
+Cell* new_function(Code* code, Cell* params, BindingTable* captured, Cell* body) {
     Cell* cell = new_cell(CellKind::Function);
-    cell->distinct_names = distinct_names;
-    cell->slot[4].buckets = param_buckets;
-    cell->slot[0].counts = {param_count, define_count};
+    cell->slot[0].code = code;
     cell->slot[1].cell = params;
     cell->slot[2].table = captured;
     cell->slot[3].cell = body;

@@ -3,7 +3,7 @@
 //
 // A Cell is a kind tag, a reference count and up to five slots whose meaning depends on the kind. Each kind has one
 // constructor below and each meaning of a slot one accessor: no file but this one and cell.cpp touches `slot`.
-// A value cell has room only for the slots its kind uses (16 bytes for an Integer, 32 for a Pair, 48 for a
+// A value cell has room only for the slots its kind uses (16 bytes for an Integer, 32 for a Pair, 40 for a
 // Function), so a Cell is never copied or read whole. Lists are chains of Pairs linked through their tails and ended
 // by a Nil cell.
 //
@@ -29,46 +29,20 @@ enum class CellKind : std::uint8_t { Nil, String, Integer, Pair, Function, Built
 
 struct Cell;
 struct BindingTable;
-
-// The entry point of a built-in: the unevaluated argument list (borrowed) and the current table (borrowed, or
-// nullptr at the top level before the first define) in; a fresh value owned by the caller out.
-using BuiltinFn = Cell* (*)(Cell* args, BindingTable* table);
-
-// The entry point of a built-in whose value is the value of one expression that it chooses (if, cond, eval): the
-// same arguments in; out, that expression, which the evaluator evaluates in the same table in the built-in's place.
-// It is borrowed from the arguments, or it is a value the built-in made: then `made` is that value too, owned by
-// the caller, who keeps it until the evaluation is done; otherwise `made` is nullptr. Both come back in
-// registers, where an out-parameter would take a slot of every frame that runs calls.
-struct TailStep {
-    Cell* expression;
-    Cell* made;
-};
-using TailFn = TailStep (*)(Cell* args, BindingTable* table);
-
-// The entry point of a comparison when it is the test of if or cond: the same arguments in, and out, whether the
-// comparison holds, without making the Integer that would be its value. It fails exactly as the BuiltinFn does.
-using TestFn = bool (*)(Cell* args, BindingTable* table);
+struct Code;  // a Function's compiled body (eval/code.h)
 
 union Slot {
     Cell* cell;
     const char* text;
     std::int32_t integer;
     BindingTable* table;
-    BuiltinFn entry;
-    TailFn tail_entry;
-    TestFn test_entry;
-    struct {
-        std::int32_t params;
-        std::int32_t defines;
-    } counts;               // a Function's slot 0
-    std::uint32_t buckets;  // a Function's slot 4
+    Code* code;
 };
 
 struct Cell {
     CellKind kind;
-    bool distinct_names;  // Function: every parameter is a Symbol with a name, and no two share one
-    std::uint32_t refs;   // references held; permanent_refs for cells that live for the whole run
-    Slot slot[5];
+    std::uint32_t refs;  // references held; permanent_refs for cells that live for the whole run
+    Slot slot[4];
 };
 
 constexpr std::uint32_t permanent_refs = UINT32_MAX;
@@ -96,33 +70,14 @@ inline Cell* pair_tail(const Cell* cell) { return slot_of(cell, CellKind::Pair, 
 // Pair: the length of the proper list that starts at it, plus one, once list_length has counted it; 0 before. No
 // list ever changes after it is built, so its length is counted once.
 inline std::int32_t pair_counted_length(const Cell* cell) { return slot_of(cell, CellKind::Pair, 2).integer; }
-inline std::int32_t function_param_count(const Cell* cell) {
-    return slot_of(cell, CellKind::Function, 0).counts.params;
-}
-// Function: the number of define forms among the body's elements, so that a call's table is made with room for
-// every name the call can bind.
-inline std::int32_t function_define_count(const Cell* cell) {
-    return slot_of(cell, CellKind::Function, 0).counts.defines;
-}
+// Function: its body compiled (eval/code.h); one reference, shared by every Function made by the same lambda form.
+inline Code* function_code(const Cell* cell) { return slot_of(cell, CellKind::Function, 0).code; }
 inline Cell* function_params(const Cell* cell) { return slot_of(cell, CellKind::Function, 1).cell; }
-// Function: true when every parameter is a Symbol with a name and no two share one, so that a call binds each
-// without looking for an earlier binding of the same name.
-inline bool function_has_distinct_names(const Cell* cell) { return cell->distinct_names; }
-// Function: false when the Symbol `name` is certainly not the name of a parameter, so that a call binds it without
-// looking for the parameter it would hide. A Function keeps a bit for each parameter's bucket (symbol_bucket); a
-// name's bit is set when a parameter may share its name, and every bit when the names are not distinct.
-inline bool function_may_have_param(const Cell* cell, const Cell* name) {
-    assert(cell->kind == CellKind::Function);
-    return (slot_of(cell, CellKind::Function, 4).buckets >> (symbol_bucket(name) & 31) & 1) != 0;
-}
 inline BindingTable* function_table(const Cell* cell) { return slot_of(cell, CellKind::Function, 2).table; }
 inline Cell* function_body(const Cell* cell) { return slot_of(cell, CellKind::Function, 3).cell; }
 inline const char* builtin_name(const Cell* cell) { return slot_of(cell, CellKind::Builtin, 0).text; }
-// Builtin: exactly one of these two entry points is set; the other is nullptr.
-inline BuiltinFn builtin_entry(const Cell* cell) { return slot_of(cell, CellKind::Builtin, 1).entry; }
-inline TailFn builtin_tail_entry(const Cell* cell) { return slot_of(cell, CellKind::Builtin, 2).tail_entry; }
-// Builtin: a comparison's test entry, beside its BuiltinFn; nullptr for every other built-in.
-inline TestFn builtin_test_entry(const Cell* cell) { return slot_of(cell, CellKind::Builtin, 3).test_entry; }
+// Builtin: its place in the builtin table (a BuiltinId, builtins/builtin_table.h).
+inline int builtin_index(const Cell* cell) { return slot_of(cell, CellKind::Builtin, 1).integer; }
 
 inline bool is_pair(const Cell* cell) { return cell->kind == CellKind::Pair; }
 inline bool is_nil(const Cell* cell) { return cell->kind == CellKind::Nil; }
@@ -166,14 +121,11 @@ Cell* new_string(const char* opening_quote);
 // A Symbol whose name starts at `name` in the source text, with its bucket (hash_name of the name). Its canonical
 // cell is nullptr, matching no name, until the reader sets it with set_symbol_canonical.
 Cell* new_symbol(const char* name, std::int32_t bucket);
-// A Builtin with its name (a constant text), exactly one of its first two entry points, and a test entry for a
-// comparison (else nullptr).
-Cell* new_builtin(const char* name, BuiltinFn entry, TailFn tail_entry, TestFn test_entry);
-// A Function. Takes: one reference each to `params` and `body` and the reference to `captured` (nullptr when it
-// sees nothing). `distinct_names` says whether `params` are Symbols with names, no two the same; `param_buckets`
-// is the bits of function_may_have_param.
-Cell* new_function(std::int32_t param_count, std::int32_t define_count, bool distinct_names,
-                   std::uint32_t param_buckets, Cell* params, BindingTable* captured, Cell* body);
+// A Builtin with its name (a constant text) and its place in the builtin table.
+Cell* new_builtin(const char* name, int index);
+// A Function. Takes: one reference each to `code`, `params` and `body` and the reference to `captured` (nullptr
+// when it sees nothing).
+Cell* new_function(Code* code, Cell* params, BindingTable* captured, Cell* body);
 
 // A copy of `cell` owned by the caller. Values are never changed in place, so the copy is the same cell with
 // one more reference; it is equal to a deep copy in everything the language can observe.

@@ -92,8 +92,6 @@ TEST(Cell, SmallIntegersArePermanent) {
     EXPECT_EQ(live_cell_count(), before);
 }
 
-Cell* dummy_entry(Cell*, BindingTable*) { return nullptr; }
-
 // Cells of different kinds have different sizes. A cell given back with a size other than the one it was taken with
 // would later be handed out as a larger cell overlapping its neighbours: every slot is read back here after the
 // blocks of a first round of every kind have been reused by a second.
@@ -107,7 +105,7 @@ TEST(Cell, CellsOfEveryKindKeepTheirSlotsWhenTheirBlocksAreReused) {
         for (int i = 0; i < 300; ++i) {
             cells.push_back(new_integer(big + i));
             cells.push_back(new_pair(new_integer(big - i), new_cell(CellKind::Nil)));
-            cells.push_back(new_builtin(text, dummy_entry, nullptr, nullptr));
+            cells.push_back(new_builtin(text, 7 + i));
             cells.push_back(new_string(text));
             cells.push_back(new_symbol(text + 4, i));
         }
@@ -118,9 +116,7 @@ TEST(Cell, CellsOfEveryKindKeepTheirSlotsWhenTheirBlocksAreReused) {
         EXPECT_EQ(integer_value(pair_head(cells[i + 1])), big - n);
         EXPECT_TRUE(is_nil(pair_tail(cells[i + 1])));
         EXPECT_EQ(builtin_name(cells[i + 2]), text);
-        EXPECT_EQ(builtin_entry(cells[i + 2]), dummy_entry);
-        EXPECT_EQ(builtin_tail_entry(cells[i + 2]), nullptr);
-        EXPECT_EQ(builtin_test_entry(cells[i + 2]), nullptr);
+        EXPECT_EQ(builtin_index(cells[i + 2]), 7 + n);
         EXPECT_EQ(string_start(cells[i + 3]), text);
         EXPECT_EQ(symbol_name(cells[i + 4]), text + 4);
         EXPECT_EQ(symbol_bucket(cells[i + 4]), n);

@@ -24,7 +24,7 @@ TEST(Reader, BuiltinNamesShareTheTableCellsButQuoteMarksDoNot) {
     Cell* second_quote = pair_head(element(tree, 4));
     EXPECT_NE(first_quote, builtin_cell(BuiltinId::Quote));
     EXPECT_NE(first_quote, second_quote);
-    EXPECT_EQ(builtin_entry(first_quote), builtin_entry(builtin_cell(BuiltinId::Quote)));
+    EXPECT_EQ(builtin_index(first_quote), static_cast<int>(BuiltinId::Quote));
     EXPECT_EQ(element(tree, 5)->kind, CellKind::DefineMark);
     EXPECT_EQ(element(tree, 6)->kind, CellKind::Symbol);
     EXPECT_EQ(element(tree, 7)->kind, CellKind::Symbol);
