@@ -7,7 +7,10 @@
 // part of its result) and returns a fresh value owned by the caller; an error ends the run through fail. if, cond,
 // eval, lambda and quote are compiled into steps of their own and have no operation here.
 
+#include <cstdint>
+
 #include "cell/cell.h"
+#include "driver/fail.h"
 
 namespace cellisp {
 
@@ -42,6 +45,32 @@ Cell* builtin_cell(BuiltinId id);
 // Fills the builtin table. Called once, first thing in a run.
 void register_builtins();
 
+// What + - * or / (`id`) makes of two numbers, wrapping around; / by zero ends the run with "Divided by zero\n",
+// status 7. Arithmetic is done on unsigned 32-bit values, which wrap by definition, and read back as signed.
+inline std::int32_t combine(BuiltinId id, std::int32_t x, std::int32_t y) {
+    const auto a = static_cast<std::uint32_t>(x), b = static_cast<std::uint32_t>(y);
+    switch (id) {
+        case BuiltinId::Plus: return static_cast<std::int32_t>(a + b);
+        case BuiltinId::Minus: return static_cast<std::int32_t>(a - b);
+        case BuiltinId::Times: return static_cast<std::int32_t>(a * b);
+        default: break;
+    }
+    if (y == 0) fail(msg::divided_by_zero, 7);
+    // Division truncates toward zero. Dividing by -1 is negation, which wraps: -2147483648 / -1 is -2147483648.
+    return y == -1 ? static_cast<std::int32_t>(0u - a) : x / y;
+}
+
+// Whether the comparison `id` holds of two numbers.
+inline bool holds(BuiltinId id, std::int32_t x, std::int32_t y) {
+    switch (id) {
+        case BuiltinId::Greater: return x > y;
+        case BuiltinId::Less: return x < y;
+        case BuiltinId::GreaterEqual: return x >= y;
+        case BuiltinId::LessEqual: return x <= y;
+        case BuiltinId::NotEqual: return x != y;
+        default: return x == y;
+    }
+}
 // + - * / of two Integers (`id` says which), wrapping around; either value of another kind ends the run with the
 // operation's "Wrong type of argument" message, status 6, and / by zero with "Divided by zero\n", status 7.
 Cell* arithmetic(BuiltinId id, Cell* a, Cell* b);

@@ -156,6 +156,10 @@ namespace {
 
 void reclaim_value(Cell* cell) {
     assert(cell->refs == 0);
+    if (cell->kind == CellKind::Integer) {  // the commonest by far: its size is known here
+        --live_cells;
+        return give_memory(cell, cell_bytes(CellKind::Integer));
+    }
     if (cell->kind != CellKind::Pair && cell->kind != CellKind::Function) return free_cell(cell);  // an atom
     reclaim_compound(cell);
 }

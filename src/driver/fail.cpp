@@ -33,6 +33,7 @@ bool ends_message_name(unsigned char byte) {
 }  // namespace
 
 void set_current_expression(Cell* expression) {
+    if (expression == failure.current_expression) return;  // a loop's body sets the same one at every turn
     // Take the new reference before dropping the old: the two may be the same cell.
     if (expression != nullptr) copy_value(expression);
     if (failure.current_expression != nullptr) release_value(failure.current_expression);

@@ -27,30 +27,56 @@ namespace cellisp {
 
 enum class Op : std::uint8_t {
     // Values. Each pushes one value.
-    Constant,     // cell: a copy of it (a literal, or the argument of quote)
-    NewNil,       // a new empty list
-    Slot,         // a: a copy of the value in slot a, which is bound
-    SlotOrName,   // a, cell: slot a if it is bound yet, else the name `cell` as Name finds it
-    Name,         // cell: a Symbol: the call name's Function, or the snapshot's value
-    TableName,    // cell: a Symbol: its value in the frame's table
-    FunctionSlot,     // as Slot, for the head of a call: fails "Unknown function call" as a name would
-    FunctionOrName,   // as SlotOrName, for the head of a call
-    FunctionName,     // as Name, for the head of a call
-    FunctionInTable,  // as TableName, for the head of a call
-    // Calls of user functions: the head's value is on the stack, then the arguments.
-    CheckCall,  // a: the argument count (-1 - count when the list does not end in Nil), cell: the argument list:
-                // fails unless the head is a Function; runs the call's failing steps instead unless it takes
-                // exactly these arguments
-    Call,       // a: the argument count, cell: the call name or nullptr
-    TailCall,   // as Call, in tail position: the frame is reused
-    Return,     // the value on top is the frame's value
-    // Built-ins, on values already evaluated.
-    Arithmetic,  // a: the BuiltinId of + - * or /
+    Constant,    // cell: a copy of it (a literal, or the argument of quote)
+    NewNil,      // a new empty list
+    Slot,        // a: a copy of the value in slot a, which is bound
+    SlotOrName,  // a, cell: slot a if it is bound yet, else the name `cell` as Name finds it
+    Name,        // cell: a Symbol: the call name's Function, or the snapshot's value
+    TableName,   // cell: a Symbol: its value in the frame's table
+    // Calls of user functions: the head's value is pushed and checked, then the arguments are pushed.
+    CheckCall,        // b: the argument count (-1 - count when the list does not end in Nil), cell: the argument list:
+                      // fails unless the value on top is a Function; runs the call's failing steps instead unless the
+                      // Function takes exactly these arguments
+    FunctionSlot,     // as Slot then CheckCall, for a name at the head of a call; cell: the call form
+    FunctionOrName,   // as SlotOrName then CheckCall; an unknown name fails with "Unknown function call"
+    FunctionName,     // as Name then CheckCall
+    FunctionInTable,  // as TableName then CheckCall
+    Call,             // a: the argument count, cell: the call name or nullptr
+    TailCall,         // as Call, in tail position: the frame is reused
+    Return,           // the value on top is the frame's value
+    // Built-ins, on values already evaluated; `builtin` is the BuiltinId of an arithmetic or comparison.
+    Arithmetic,  // pops two Integers, pushes their sum, difference, product or quotient
     Negate,
-    Compare,        // a: the BuiltinId of a comparison: 1 or 0
-    JumpUnless,     // a: the jump; pops the test's value (an Integer) and jumps when it is 0
-    CompareJumpUnless,  // a: the jump, b: a comparison's BuiltinId; pops both operands and jumps when it fails
-    Jump,           // a: the jump, counted in instructions from this one
+    Compare,            // pops two Integers, pushes 1 or 0
+    JumpUnless,         // a: the jump; pops the test's value (an Integer) and jumps when it is 0
+    CompareJumpUnless,  // a: the jump; pops two Integers and jumps when the comparison fails
+    Jump,               // a: the jump, counted in instructions from this one
+    // The commonest of the above on operands that are a bound slot and a literal Integer or another bound slot,
+    // read in place: reading them has no effect, so the order of events is the same. b: the first operand's slot,
+    // number: the second's value or slot. One instruction for each operation, in the order of BuiltinId, so that
+    // the step is chosen by one dispatch.
+    PlusSlotNumber,
+    MinusSlotNumber,
+    TimesSlotNumber,
+    DivideSlotNumber,
+    PlusSlotSlot,
+    MinusSlotSlot,
+    TimesSlotSlot,
+    DivideSlotSlot,
+    // a: the jump, taken when the comparison fails
+    UnlessGreaterSlotNumber,
+    UnlessLessSlotNumber,
+    UnlessGreaterEqualSlotNumber,
+    UnlessLessEqualSlotNumber,
+    UnlessNotEqualSlotNumber,
+    UnlessEqualSlotNumber,
+    UnlessGreaterSlotSlot,
+    UnlessLessSlotSlot,
+    UnlessGreaterEqualSlotSlot,
+    UnlessLessEqualSlotSlot,
+    UnlessNotEqualSlotSlot,
+    UnlessEqualSlotSlot,
+    ReturnSlot,  // a: the slot whose value is the frame's
     Cons,
     Car,
     Cdr,
@@ -72,19 +98,21 @@ enum class Op : std::uint8_t {
 
 struct Instruction {
     Op op;
+    std::uint8_t builtin;  // a BuiltinId
     std::int32_t a;
     std::int32_t b;
     union {
         Cell* cell;
         const char* text;
         Code* code;
+        std::intptr_t number;
     };
 };
 
 struct Code {
     std::uint32_t refs;
-    bool is_body;             // a body (slots) or an expression (a table)
-    bool params_in_place;     // the parameters are distinct names: argument i is slot i
+    bool is_body;                // a body (slots) or an expression (a table)
+    bool params_in_place;        // the parameters are distinct names: argument i is slot i
     Cell* lambda_args;           // a body's lambda form, after the word lambda: its parameter list, then its body
     std::int32_t param_count;    // the parameter list's length
     std::int32_t good_params;    // how many parameters, from the first, are Symbols
@@ -94,6 +122,8 @@ struct Code {
     std::int32_t stack_needed;   // slots and temporaries at their most
     std::int32_t* param_slots;   // the slot of each parameter, -1 for none (an empty name); param_count of them
     Cell** slot_names;           // the canonical Symbol of each slot's name
+    std::uint32_t slot_buckets;  // a bit for the bucket (symbol_bucket, modulo 32) of each slot's name, so that
+                                 // a call name that no slot can have is known at once
     Instruction* instructions;
     std::int32_t instruction_count;
     Code** children;  // the Code of each lambda form inside, one reference each

@@ -58,9 +58,9 @@ struct Compiler {
     bool is_body;
     Buffer<Instruction> code;
     Buffer<Code*> children;
-    Buffer<Cell*> slot_names;   // a body's: the canonical Symbol of each slot
-    Buffer<bool> bound;         // a body's: whether each slot is surely bound where the code is compiled
-    std::int32_t depth = 0;     // values on the stack above the slots where the code is compiled
+    Buffer<Cell*> slot_names;  // a body's: the canonical Symbol of each slot
+    Buffer<bool> bound;        // a body's: whether each slot is surely bound where the code is compiled
+    std::int32_t depth = 0;    // values on the stack above the slots where the code is compiled
     std::int32_t deepest = 0;
 };
 
@@ -133,39 +133,105 @@ std::int32_t add_slot(Compiler& c, Cell* canonical, bool bound) {
 void compile_value(Compiler& c, Cell* expression);
 void compile_in_place(Compiler& c, Cell* expression, bool tail);
 
-// A name's value, or at the head of a call (`head`) the function it names: from a slot, the call name or the
-// snapshot in a body; from the table in an expression. An empty name is bound nowhere.
-void compile_name(Compiler& c, Cell* symbol, bool head) {
+// A name's value, or at the head of a call (`head`, an instruction of the Function kind) the function it names:
+// from a slot, the call name or the snapshot in a body; from the table in an expression. An empty name is bound
+// nowhere. `cell` goes with the instruction: the Symbol, or the call form for a head.
+void compile_name(Compiler& c, Cell* symbol, bool head, Cell* cell, std::int32_t b) {
     const Cell* canonical = symbol_canonical(symbol);
+    Instruction instruction{};
+    instruction.b = b;
+    instruction.cell = cell;
     if (canonical == nullptr) {
-        Instruction instruction{};
         instruction.op = Op::FailName;
         instruction.a = 3;
         instruction.b = head ? 1 : 0;
         instruction.cell = symbol;
-        append(c.code, instruction);
     } else if (!c.is_body) {
-        emit(c, head ? Op::FunctionInTable : Op::TableName, 0, symbol);
+        instruction.op = head ? Op::FunctionInTable : Op::TableName;
     } else if (const std::int32_t slot = find_slot(c, canonical); slot < 0) {
-        emit(c, head ? Op::FunctionName : Op::Name, 0, symbol);
-    } else if (c.bound.items[slot]) {
-        emit(c, head ? Op::FunctionSlot : Op::Slot, slot, symbol);
+        instruction.op = head ? Op::FunctionName : Op::Name;
     } else {
-        emit(c, head ? Op::FunctionOrName : Op::SlotOrName, slot, symbol);
+        instruction.op =
+            c.bound.items[slot] ? (head ? Op::FunctionSlot : Op::Slot) : (head ? Op::FunctionOrName : Op::SlotOrName);
+        instruction.a = slot;
     }
+    append(c.code, instruction);
     grow(c, 1);
 }
 
-// The arguments of a call of a user function, after its head; then the call. The callee is known only when the
-// call runs: CheckCall then finds whether these arguments bind, and if not, runs the steps of the failure instead.
-void compile_call(Compiler& c, Cell* args, Cell* call_name, bool tail) {
+// How a call's arguments are counted for CheckCall: their number, or -1 - number when the list does not end in
+// Nil (an atom is no list of arguments at all here).
+std::int32_t argument_count(const Cell* args) {
     const Count count = count_elements(args);
-    const std::int32_t n = static_cast<std::int32_t>(count.pairs);
-    const bool proper = count.proper && (is_pair(args) || is_nil(args));  // an atom is no list of arguments here
-    emit(c, Op::CheckCall, proper ? n : -1 - n, args);
-    for (Cell* arg = args; is_pair(arg); arg = pair_tail(arg)) compile_value(c, pair_head(arg));
+    const auto n = static_cast<std::int32_t>(count.pairs);
+    return count.proper && (is_pair(args) || is_nil(args)) ? n : -1 - n;
+}
+
+// A call of a user function: its head, checked; its arguments; the call. The callee is known only when the call
+// runs: the check then finds whether these arguments bind, and if not, runs the steps of the failure instead.
+void compile_call(Compiler& c, Cell* form, bool tail) {
+    Cell* head = pair_head(form);
+    Cell* args = pair_tail(form);
+    Cell* call_name = nullptr;
+    if (head->kind == CellKind::Symbol) {
+        compile_name(c, head, true, form, argument_count(args));
+        call_name = const_cast<Cell*>(symbol_canonical(head));
+    } else {
+        compile_value(c, head);
+        Instruction check{};
+        check.op = Op::CheckCall;
+        check.b = argument_count(args);
+        check.cell = args;
+        append(c.code, check);
+    }
+    std::int32_t n = 0;
+    for (Cell* arg = args; is_pair(arg); arg = pair_tail(arg), ++n) compile_value(c, pair_head(arg));
     emit(c, tail ? Op::TailCall : Op::Call, n, call_name);
     grow(c, -n);  // the function's place takes the value
+}
+
+// An operand read in place: a literal Integer (its value) or, in a body, a name bound in a slot (its slot).
+enum class Operand { Other, Number, Slot };
+
+Operand classify(const Compiler& c, const Cell* expression, std::intptr_t* value) {
+    if (expression->kind == CellKind::Integer) {
+        *value = integer_value(expression);
+        return Operand::Number;
+    }
+    if (!c.is_body || expression->kind != CellKind::Symbol || symbol_canonical(expression) == nullptr) {
+        return Operand::Other;
+    }
+    const std::int32_t slot = find_slot(c, symbol_canonical(expression));
+    if (slot < 0 || !c.bound.items[slot]) return Operand::Other;
+    *value = slot;
+    return Operand::Slot;
+}
+
+// The two arguments of an arithmetic or a comparison, whose count is checked: read in place by `slot_number` or
+// `slot_slot` when the first is a slot and the second a literal or a slot (returns that instruction, to finish),
+// or evaluated onto the stack, then `general`.
+Instruction compile_operands(Compiler& c, Cell* args, BuiltinId id, Op general, Op slot_number, Op slot_slot) {
+    Instruction instruction{};
+    instruction.builtin = static_cast<std::uint8_t>(id);
+    std::intptr_t first = 0, second = 0;
+    Cell* second_arg = pair_head(pair_tail(args));
+    if (classify(c, pair_head(args), &first) == Operand::Slot) {
+        const Operand kind = classify(c, second_arg, &second);
+        if (kind != Operand::Other) {
+            // The family's member for this operation: its first member is for the first of these built-ins.
+            const int offset = static_cast<int>(id) - (is_comparison(id) ? static_cast<int>(BuiltinId::Greater) : 0);
+            instruction.op =
+                static_cast<Op>(static_cast<int>(kind == Operand::Number ? slot_number : slot_slot) + offset);
+            instruction.b = static_cast<std::int32_t>(first);
+            instruction.number = second;
+            return instruction;
+        }
+    }
+    compile_value(c, pair_head(args));
+    compile_value(c, second_arg);
+    grow(c, -2);
+    instruction.op = general;
+    return instruction;
 }
 
 // The test of if or cond: jumps when it is 0. Returns the jump, for its target to be set.
@@ -178,21 +244,17 @@ std::int32_t compile_test(Compiler& c, Cell* test) {
         if (is_comparison(id)) {
             Cell* args = pair_tail(test);
             const Count count = count_elements(args);
-            if (!count.proper) {
-                emit_fail(c, msg::must_be_cons, 8);
-                grow(c, 1);
-            } else if (count.pairs != 2) {
-                emit_fail_named(c, msg::named_arity, id, 5);
-                grow(c, 1);
-            } else {
-                compile_value(c, pair_head(args));
-                compile_value(c, pair_head(pair_tail(args)));
+            if (!count.proper || count.pairs != 2) {
+                if (!count.proper) {
+                    emit_fail(c, msg::must_be_cons, 8);
+                } else {
+                    emit_fail_named(c, msg::named_arity, id, 5);
+                }
+                grow(c, -1);
+                return emit(c, Op::Jump);
             }
-            grow(c, -2);
-            Instruction instruction{};
-            instruction.op = Op::CompareJumpUnless;
-            instruction.b = static_cast<std::int32_t>(id);
-            return append(c.code, instruction);
+            return append(c.code, compile_operands(c, args, id, Op::CompareJumpUnless, Op::UnlessGreaterSlotNumber,
+                                                   Op::UnlessGreaterSlotSlot));
         }
     }
     compile_value(c, test);
@@ -275,8 +337,15 @@ void compile_operation(Compiler& c, Cell* args, long expected, const char* arity
         if (arity_message == msg::named_arity) return emit_fail_named(c, arity_message, id, 5);
         return emit_fail(c, arity_message, 5);
     }
+    if (op == Op::Arithmetic) {
+        append(c.code, compile_operands(c, args, id, op, Op::PlusSlotNumber, Op::PlusSlotSlot));
+        return grow(c, 1);
+    }
     for (Cell* arg = args; is_pair(arg); arg = pair_tail(arg)) compile_value(c, pair_head(arg));
-    emit(c, op, static_cast<std::int32_t>(id));
+    Instruction instruction{};
+    instruction.op = op;
+    instruction.builtin = static_cast<std::uint8_t>(id);
+    append(c.code, instruction);
     grow(c, 1 - static_cast<std::int32_t>(expected));
 }
 
@@ -365,7 +434,14 @@ void compile_in_place(Compiler& c, Cell* expression, bool tail) {
             emit(c, Op::Constant, 0, expression);
             grow(c, 1);
             return finish(c, tail);
-        case CellKind::Symbol: return compile_name(c, expression, false), finish(c, tail);
+        case CellKind::Symbol: {
+            std::intptr_t slot = 0;
+            if (tail && classify(c, expression, &slot) == Operand::Slot) {
+                emit(c, Op::ReturnSlot, static_cast<std::int32_t>(slot));
+                return grow(c, 1);  // as though the value were pushed, as after any tail
+            }
+            return compile_name(c, expression, false, expression, 0), finish(c, tail);
+        }
         case CellKind::Pair: break;
         default: return emit_fail(c, msg::syntax_error, 9), finish(c, tail);  // a Function, Builtin or define
     }
@@ -374,11 +450,7 @@ void compile_in_place(Compiler& c, Cell* expression, bool tail) {
     switch (head->kind) {
         case CellKind::Builtin: return compile_builtin(c, static_cast<BuiltinId>(builtin_index(head)), args, tail);
         case CellKind::Symbol:
-            compile_name(c, head, true);
-            return compile_call(c, args, const_cast<Cell*>(symbol_canonical(head)), tail);
-        case CellKind::Pair:
-            compile_value(c, head);
-            return compile_call(c, args, nullptr, tail);
+        case CellKind::Pair: return compile_call(c, expression, tail);
         default: return emit_fail(c, msg::syntax_error, 9), finish(c, tail);  // Nil, String, Integer, Function, define
     }
 }
@@ -446,6 +518,9 @@ Code* finish_code(Compiler& c, Code* code) {
     code->child_count = c.children.count;
     code->children = settle(c.children);
     code->slot_names = settle(c.slot_names);
+    for (std::int32_t slot = 0; slot < code->slot_count; ++slot) {
+        code->slot_buckets |= 1u << (symbol_bucket(code->slot_names[slot]) & 31);
+    }
     give_memory(c.bound.items, sizeof(bool) * static_cast<std::size_t>(c.bound.room));
     return code;
 }
@@ -467,8 +542,8 @@ Code* compile_body(Cell* lambda_args) {
     Cell* body = pair_tail(lambda_args);
     const auto param_count = static_cast<std::int32_t>(count_elements(params).pairs);
     code->param_count = param_count;
-    code->param_slots = param_count == 0 ? nullptr
-                                         : static_cast<std::int32_t*>(take_memory(sizeof(std::int32_t) * param_count));
+    code->param_slots =
+        param_count == 0 ? nullptr : static_cast<std::int32_t*>(take_memory(sizeof(std::int32_t) * param_count));
     bool in_place = true;
     std::int32_t good = param_count;
     std::int32_t i = 0;

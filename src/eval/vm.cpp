@@ -43,7 +43,7 @@ struct Machine {
 constexpr std::size_t first_value_room = 256;
 constexpr std::size_t first_frame_room = 64;
 
-const Instruction halt = {Op::Halt, 0, 0, {nullptr}};
+const Instruction halt = {Op::Halt, 0, 0, 0, {nullptr}};
 
 // Room on the value stack for `needed` values from its bottom. Moves the stack: positions in it must be taken
 // again from their indexes.
@@ -84,19 +84,25 @@ void arrange_parameters(const Code* code, Cell** base) {
     give_memory(arguments, sizeof(Cell*) * static_cast<std::size_t>(n));
 }
 
+// The call name of a call of `function` where a slot has that name: it hides what the slot held.
+void bind_call_name(const Code* code, Cell* function, Cell** base, const Cell* call_name) {
+    for (std::int32_t slot = 0; slot < code->slot_count; ++slot) {
+        if (code->slot_names[slot] != call_name) continue;
+        if (base[slot] != nullptr) release_value(base[slot]);
+        base[slot] = copy_value(function);
+    }
+}
+
 // Binds a call of `function` whose arguments are at base[0..param_count): the parameters, then the call name
 // (hiding a parameter of the same name); the other slots start empty.
-void bind_call(const Code* code, Cell* function, Cell** base, const Cell* call_name) {
+inline void bind_call(const Code* code, Cell* function, Cell** base, const Cell* call_name) {
     if (code->params_in_place) {
         for (std::int32_t slot = code->param_count; slot < code->slot_count; ++slot) base[slot] = nullptr;
     } else {
         arrange_parameters(code, base);
     }
-    if (call_name == nullptr) return;
-    for (std::int32_t slot = 0; slot < code->slot_count; ++slot) {
-        if (code->slot_names[slot] != call_name) continue;
-        if (base[slot] != nullptr) release_value(base[slot]);
-        base[slot] = copy_value(function);
+    if (call_name != nullptr && (code->slot_buckets >> (symbol_bucket(call_name) & 31) & 1) != 0) {
+        bind_call_name(code, function, base, call_name);
     }
 }
 
@@ -128,6 +134,49 @@ Cell* free_name(const Frame& frame, Cell** base, const Cell* symbol, const char*
     Cell* value = lookup(symbol, function_table(base[-1]));
     if (value == nullptr) fail_with_name(unknown, symbol_name(symbol), 3);
     return value;
+}
+
+// A slot's value, or when it is empty (a name the body has not defined yet, nor the call name: bind_call) the
+// snapshot's binding of `symbol`. Borrowed.
+Cell* slot_or_name(Cell** base, std::int32_t slot, const Cell* symbol, const char* unknown) {
+    if (base[slot] != nullptr) return base[slot];
+    Cell* value = lookup(symbol, function_table(base[-1]));
+    if (value == nullptr) fail_with_name(unknown, symbol_name(symbol), 3);
+    return value;
+}
+
+BuiltinId builtin_of(const Instruction& in) { return static_cast<BuiltinId>(in.builtin); }
+
+// The operands read in place (Op::PlusSlotNumber and its kin): an operand of another kind fails as the operation
+// would on the values.
+template <BuiltinId id>
+Cell* slot_and_number(const Instruction& in, Cell** base) {
+    Cell* first = base[in.b];
+    if (first->kind != CellKind::Integer) arithmetic(id, first, first);
+    return new_integer(combine(id, integer_value(first), static_cast<std::int32_t>(in.number)));
+}
+
+template <BuiltinId id>
+Cell* slot_and_slot(const Instruction& in, Cell** base) {
+    Cell* first = base[in.b];
+    Cell* second = base[in.number];
+    if (first->kind != CellKind::Integer || second->kind != CellKind::Integer) arithmetic(id, first, second);
+    return new_integer(combine(id, integer_value(first), integer_value(second)));
+}
+
+template <BuiltinId id>
+bool slot_and_number_hold(const Instruction& in, Cell** base) {
+    Cell* first = base[in.b];
+    if (first->kind != CellKind::Integer) compare(id, first, first);
+    return holds(id, integer_value(first), static_cast<std::int32_t>(in.number));
+}
+
+template <BuiltinId id>
+bool slot_and_slot_hold(const Instruction& in, Cell** base) {
+    Cell* first = base[in.b];
+    Cell* second = base[in.number];
+    if (first->kind != CellKind::Integer || second->kind != CellKind::Integer) compare(id, first, second);
+    return holds(id, integer_value(first), integer_value(second));
 }
 
 Cell* name_in_table(const Frame& frame, const Cell* symbol, const char* unknown) {
@@ -168,12 +217,29 @@ Cell* execute(Code* code, BindingTable* table) {
     Cell** sp = base;
     const Instruction* pc = code->instructions;
 
+    // A test's jump: taken when the test fails.
+    const auto jump_unless = [&](bool test) {
+        if (!test) pc += pc[-1].a - 1;
+    };
+
     // Makes room for `code`'s frame, whose base index is now.base; re-reads the stack's positions.
     const auto enter = [&](const Code* entered) {
         const std::size_t top = static_cast<std::size_t>(sp - m.values);
-        reserve_values(m, now.base + static_cast<std::size_t>(entered->stack_needed) + (top > now.base ? top - now.base : 0));
+        reserve_values(m, top + static_cast<std::size_t>(entered->stack_needed));
         base = m.values + now.base;
         sp = m.values + top;
+    };
+
+    // Checks the head of a call, the value on top, against its arguments `args` (see Op::CheckCall).
+    const auto check_call = [&](const Instruction& in, Cell* args) {
+        const Cell* function = sp[-1];
+        if (function->kind != CellKind::Function) fail(msg::not_a_function, 6);
+        if (in.b == function_code(function)->accepted) return;
+        // The call fails once some of its arguments are evaluated: the frame goes on with those steps alone, and
+        // never returns.
+        now.code = failing_steps(now.code, function_code(function), args, in.b);
+        enter(now.code);
+        pc = now.code->instructions;
     };
 
     for (;;) {
@@ -181,38 +247,28 @@ Cell* execute(Code* code, BindingTable* table) {
         switch (in.op) {
             case Op::Constant: *sp++ = copy_value(in.cell); break;
             case Op::NewNil: *sp++ = new_cell(CellKind::Nil); break;
-            case Op::Slot:
-            case Op::FunctionSlot: *sp++ = copy_value(base[in.a]); break;
-            case Op::SlotOrName:
-            case Op::FunctionOrName: {
-                // An empty slot is a name the body has not defined yet, nor the call name (bind_call).
-                Cell* value = base[in.a];
-                if (value == nullptr) {
-                    value = lookup(in.cell, function_table(base[-1]));
-                    if (value == nullptr) {
-                        const char* unknown = in.op == Op::SlotOrName ? msg::unknown_identifier : msg::unknown_function;
-                        fail_with_name(unknown, symbol_name(in.cell), 3);
-                    }
-                }
-                *sp++ = copy_value(value);
-                break;
-            }
+            case Op::Slot: *sp++ = copy_value(base[in.a]); break;
+            case Op::SlotOrName: *sp++ = copy_value(slot_or_name(base, in.a, in.cell, msg::unknown_identifier)); break;
             case Op::Name: *sp++ = copy_value(free_name(now, base, in.cell, msg::unknown_identifier)); break;
-            case Op::FunctionName: *sp++ = copy_value(free_name(now, base, in.cell, msg::unknown_function)); break;
             case Op::TableName: *sp++ = copy_value(name_in_table(now, in.cell, msg::unknown_identifier)); break;
-            case Op::FunctionInTable: *sp++ = copy_value(name_in_table(now, in.cell, msg::unknown_function)); break;
 
-            case Op::CheckCall: {
-                const Cell* function = sp[-1];
-                if (function->kind != CellKind::Function) fail(msg::not_a_function, 6);
-                if (in.a == function_code(function)->accepted) break;
-                // The call fails once some of its arguments are evaluated: the frame goes on with those steps
-                // alone, and never returns.
-                now.code = failing_steps(now.code, function_code(function), in.cell, in.a);
-                enter(now.code);
-                pc = now.code->instructions;
+            case Op::FunctionSlot:
+                *sp++ = copy_value(base[in.a]);
+                check_call(in, pair_tail(in.cell));
                 break;
-            }
+            case Op::FunctionOrName:
+                *sp++ = copy_value(slot_or_name(base, in.a, pair_head(in.cell), msg::unknown_function));
+                check_call(in, pair_tail(in.cell));
+                break;
+            case Op::FunctionName:
+                *sp++ = copy_value(free_name(now, base, pair_head(in.cell), msg::unknown_function));
+                check_call(in, pair_tail(in.cell));
+                break;
+            case Op::FunctionInTable:
+                *sp++ = copy_value(name_in_table(now, pair_head(in.cell), msg::unknown_function));
+                check_call(in, pair_tail(in.cell));
+                break;
+            case Op::CheckCall: check_call(in, in.cell); break;
             case Op::Call: {
                 count_work();
                 const std::int32_t n = in.a;
@@ -244,7 +300,8 @@ Cell* execute(Code* code, BindingTable* table) {
                     table_release(now.table);
                     code_release(now.code);
                 }
-                for (std::int32_t i = 0; i <= n; ++i) base[i - 1] = moving[i];
+                Cell** to = base - 1;
+                for (Cell** from = moving; from < sp; ++from) *to++ = *from;
                 Code* callee = function_code(base[-1]);
                 now.code = callee;
                 now.call_name = call_name;
@@ -255,6 +312,7 @@ Cell* execute(Code* code, BindingTable* table) {
                 pc = callee->instructions;
                 break;
             }
+            case Op::ReturnSlot: *sp++ = copy_value(base[in.a]); [[fallthrough]];
             case Op::Return: {
                 Cell* result = *--sp;
                 const bool was_body = now.code->is_body;
@@ -305,13 +363,28 @@ Cell* execute(Code* code, BindingTable* table) {
 
             case Op::Arithmetic: {
                 Cell* second = *--sp;
-                sp[-1] = arithmetic(static_cast<BuiltinId>(in.a), sp[-1], second);
+                Cell* first = sp[-1];
+                if (first->kind == CellKind::Integer && second->kind == CellKind::Integer) {
+                    sp[-1] = new_integer(combine(builtin_of(in), integer_value(first), integer_value(second)));
+                    release_value(first);
+                    release_value(second);
+                } else {
+                    arithmetic(builtin_of(in), first, second);  // fails
+                }
                 break;
             }
+            case Op::PlusSlotNumber: *sp++ = slot_and_number<BuiltinId::Plus>(in, base); break;
+            case Op::MinusSlotNumber: *sp++ = slot_and_number<BuiltinId::Minus>(in, base); break;
+            case Op::TimesSlotNumber: *sp++ = slot_and_number<BuiltinId::Times>(in, base); break;
+            case Op::DivideSlotNumber: *sp++ = slot_and_number<BuiltinId::Divide>(in, base); break;
+            case Op::PlusSlotSlot: *sp++ = slot_and_slot<BuiltinId::Plus>(in, base); break;
+            case Op::MinusSlotSlot: *sp++ = slot_and_slot<BuiltinId::Minus>(in, base); break;
+            case Op::TimesSlotSlot: *sp++ = slot_and_slot<BuiltinId::Times>(in, base); break;
+            case Op::DivideSlotSlot: *sp++ = slot_and_slot<BuiltinId::Divide>(in, base); break;
             case Op::Negate: sp[-1] = negate(sp[-1]); break;
             case Op::Compare: {
                 Cell* second = *--sp;
-                sp[-1] = truth(compare(static_cast<BuiltinId>(in.a), sp[-1], second));
+                sp[-1] = truth(compare(builtin_of(in), sp[-1], second));
                 break;
             }
             case Op::JumpUnless: {
@@ -325,9 +398,27 @@ Cell* execute(Code* code, BindingTable* table) {
             case Op::CompareJumpUnless: {
                 Cell* second = *--sp;
                 Cell* first = *--sp;
-                if (!compare(static_cast<BuiltinId>(in.b), first, second)) pc = &in + in.a;
+                if (!compare(builtin_of(in), first, second)) pc = &in + in.a;
                 break;
             }
+            case Op::UnlessGreaterSlotNumber: jump_unless(slot_and_number_hold<BuiltinId::Greater>(in, base)); break;
+            case Op::UnlessLessSlotNumber: jump_unless(slot_and_number_hold<BuiltinId::Less>(in, base)); break;
+            case Op::UnlessGreaterEqualSlotNumber:
+                jump_unless(slot_and_number_hold<BuiltinId::GreaterEqual>(in, base));
+                break;
+            case Op::UnlessLessEqualSlotNumber:
+                jump_unless(slot_and_number_hold<BuiltinId::LessEqual>(in, base));
+                break;
+            case Op::UnlessNotEqualSlotNumber: jump_unless(slot_and_number_hold<BuiltinId::NotEqual>(in, base)); break;
+            case Op::UnlessEqualSlotNumber: jump_unless(slot_and_number_hold<BuiltinId::Equal>(in, base)); break;
+            case Op::UnlessGreaterSlotSlot: jump_unless(slot_and_slot_hold<BuiltinId::Greater>(in, base)); break;
+            case Op::UnlessLessSlotSlot: jump_unless(slot_and_slot_hold<BuiltinId::Less>(in, base)); break;
+            case Op::UnlessGreaterEqualSlotSlot:
+                jump_unless(slot_and_slot_hold<BuiltinId::GreaterEqual>(in, base));
+                break;
+            case Op::UnlessLessEqualSlotSlot: jump_unless(slot_and_slot_hold<BuiltinId::LessEqual>(in, base)); break;
+            case Op::UnlessNotEqualSlotSlot: jump_unless(slot_and_slot_hold<BuiltinId::NotEqual>(in, base)); break;
+            case Op::UnlessEqualSlotSlot: jump_unless(slot_and_slot_hold<BuiltinId::Equal>(in, base)); break;
             case Op::Jump: pc = &in + in.a; break;
             case Op::Cons: {
                 Cell* tail = *--sp;
