@@ -26,9 +26,8 @@ constexpr std::array<Cell, small_integer_end - small_integer_min> make_small_int
     return cells;
 }
 
-// The slots a cell of `kind` uses (the table of docs/DESIGN.md, section 3). A cell is given room for those alone,
-// 16 bytes for an Integer and 40 for a Function: a cell never changes kind, and no accessor reads a slot its kind
-// does not use.
+// The slots a cell of `kind` uses (the table of cells in docs/DESIGN.md). A cell is given room for those alone: a
+// cell never changes kind, and no accessor reads a slot its kind does not use.
 constexpr int slots_used(CellKind kind) {
     switch (kind) {
         case CellKind::Nil:
@@ -76,8 +75,7 @@ Cell* new_cell(CellKind kind) {
 }
 
 // Out of line, so that an operation whose quick path ends by making an Integer keeps nothing in a saved register:
-// making a large one, the only call left on that path, is then its last act. ack and fib run 1% fewer
-// instructions for it.
+// making a large one, the only call left on that path, is then its last act.
 [[gnu::noinline]] Cell* new_integer_cell(std::int32_t value) {
     Cell* cell = new_cell(CellKind::Integer);
     cell->slot[0].integer = value;
