@@ -27,8 +27,8 @@ constexpr std::array<Cell, small_integer_end - small_integer_min> make_small_int
     return cells;
 }
 
-// The slots a cell of `kind` uses (docs/DESIGN.md, "Cells"). A cell is given room for those alone: a cell never
-// changes kind, and no accessor reads a slot its kind does not use.
+// The slots a cell of `kind` uses (the table of cells in docs/DESIGN.md). A cell is given room for those alone: a
+// cell never changes kind, and no accessor reads a slot its kind does not use.
 constexpr int slots_used(CellKind kind) {
     switch (kind) {
         case CellKind::Nil:

@@ -1,9 +1,9 @@
 #pragma once
 // cell.h: the Cell, the one record that program trees and values are made of.
 //
-// A Cell is a kind tag, a reference count and up to five slots whose meaning depends on the kind. Each kind has one
+// A Cell is a kind tag, a reference count and up to four slots whose meaning depends on the kind. Each kind has one
 // constructor below and each meaning of a slot one accessor: no file but this one and cell.cpp touches `slot`.
-// A value cell has room only for the slots its kind uses (16 bytes for an Integer, 32 for a Pair, 40 for a
+// A value cell has room only for the slots its kind uses (one for an Integer, three for a Pair, four for a
 // Function), so a Cell is never copied or read whole. Lists are chains of Pairs linked through their tails and ended
 // by a Nil cell.
 //

@@ -39,10 +39,9 @@ void* map_stack(std::size_t size, std::size_t guard) {
         munmap(stack, size);
         return nullptr;
     }
-    // Ordinary pages, here and in take_pages. Asking for 2 MiB pages cut the page faults of a million levels of
-    // recursion from 57,000 to 3,100 and its time by a third, when it ran right after another such run. In a
-    // virtual machine whose system hands free large pages back to the host, a run started a few seconds later
-    // waited half a second for the host to supply them again, four times as long as with ordinary pages.
+    // Ordinary pages, here and in take_pages. Large pages make deep recursion fault less, but a virtual machine
+    // whose system hands free large pages back to the host makes the next run wait for the host to supply them
+    // again, and most runs of a batch interpreter come soon after another.
     return stack;
 }
 
@@ -52,8 +51,8 @@ void prepare_standard_streams() { std::signal(SIGPIPE, SIG_IGN); }
 
 // Not counted when the interpreter is built to record a profile (bench/build_profiled.sh). A run ends the process
 // from its own thread, at a moment that races with this thread's return from pthread_create, so the counts of
-// what follows that return came out differently from one training to the next, and with them the build guided by
-// the profile: two builds of the same code differed by about 5% in the time of a benchmark.
+// what follows that return would differ from one training to the next, and with them the build guided by the
+// profile: two builds of the same code would not run alike.
 [[gnu::no_profile_instrument_function]] int run_with_large_stack(int (*body)(void*), void* argument) {
     const long page = sysconf(_SC_PAGESIZE);
     const std::size_t guard = page > 0 ? static_cast<std::size_t>(page) : 4096;

@@ -15,7 +15,7 @@ namespace cellisp {
 // grants. Only the pages the run touches are committed, but each size must fit in the address space whole, which
 // a 32-bit process may not have for the largest.
 #ifndef CELLISP_SMALL_STACK
-// How deep a recursion 1 GiB holds is stated in docs/DESIGN.md; a runaway recursion fills it in a few seconds.
+// How deep a recursion 1 GiB holds is stated in docs/PERFORMANCE.md; a runaway recursion fills it in seconds.
 inline constexpr std::size_t large_stack_sizes[] = {std::size_t{1} << 30, std::size_t{512} << 20,
                                                     std::size_t{256} << 20, std::size_t{64} << 20};
 #else
@@ -55,11 +55,10 @@ inline void check_stack() { check_stack_at(reinterpret_cast<std::uintptr_t>(__bu
 
 // The check of eval_call, which every level of recursion through a user function passes, and of eval, which is
 // made inside it for the arguments of a call: at the stack pointer, where the compiler lets it be read (x86, 64-
-// and 32-bit). Asking for the frame's address makes a function keep a frame pointer, which made eval_call's frame
-// 96 bytes instead of 80 and (c 1000000) about a quarter slower; in the 32-bit Linux build too, 96 instead of 80.
-// The other checks stay at the frame's address: reading the stack pointer in all of them made ack 7 to 13% slower.
-// The read is volatile, so that every check reads it afresh: a value of it kept from one check to the next took a
-// slot of eval_call's frame.
+// and 32-bit). Asking for the frame's address makes a function keep a frame pointer, which widens eval_call's
+// frame and so every level of deep recursion. The other checks stay at the frame's address: reading the stack
+// pointer in all of them made calls slower. The read is volatile, so that every check reads it afresh: a value of
+// it kept from one check to the next would take a slot of eval_call's frame.
 inline void check_call_stack() {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     std::uintptr_t position;
