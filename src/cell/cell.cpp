@@ -75,8 +75,7 @@ Cell* new_cell(CellKind kind) {
     return cell;
 }
 
-// Out of line: the small Integers, the common case, are made inline (cell.h).
-[[gnu::noinline]] Cell* new_integer_cell(std::int32_t value) {
+Cell* new_integer_cell(std::int32_t value) {
     Cell* cell = new_cell(CellKind::Integer);
     cell->slot[0].integer = value;
     return cell;

@@ -84,10 +84,7 @@ BindingTable* new_flat_table(long room, BindingTable* parent) {
     return table;
 }
 
-// Out of line, so that making a call's flat table stays short enough to be made in its caller.
-[[gnu::noinline]] BindingTable* new_hashed_table(BindingTable* parent) {
-    return new_table(Shape::Hashed, hashed_bytes, parent);
-}
+BindingTable* new_hashed_table(BindingTable* parent) { return new_table(Shape::Hashed, hashed_bytes, parent); }
 
 BindingTable* share(BindingTable* table) {
     if (table != nullptr) ++table->refs;
@@ -118,13 +115,13 @@ BindingNode* new_binding_node(Cell* key, Cell* value) {
     return node;
 }
 
-[[gnu::noinline]] void replace_value(Cell** place, Cell* value) {
+void replace_value(Cell** place, Cell* value) {
     Cell* old = *place;
     *place = value;
     release_value(old);
 }
 
-[[gnu::noinline]] void insert_hashed(BindingTable* table, Cell* key, Cell* value) {
+void insert_hashed(BindingTable* table, Cell* key, Cell* value) {
     BindingNode** link = &buckets(table)[symbol_bucket(key)];
     for (; *link != nullptr; link = &(*link)->next) {
         BindingNode* node = *link;
@@ -163,9 +160,8 @@ bool has_own_bindings(const BindingTable* table) {
     return false;
 }
 
-// Releases a hashed table's nodes and values and gives back its memory. Out of line, so that releasing a call's
-// flat table, which every call does, saves and restores fewer registers: 4 instructions fewer a call.
-[[gnu::noinline]] void reclaim_hashed(BindingTable* table) {
+// Releases a hashed table's nodes and values and gives back its memory.
+void reclaim_hashed(BindingTable* table) {
     for (int i = 0; i < bucket_count; ++i) {
         for (BindingNode* node = buckets(table)[i]; node != nullptr;) {
             BindingNode* next = node->next;
@@ -216,18 +212,6 @@ void table_insert(BindingTable* table, Cell* key, Cell* value) {
     bindings[table->count++] = {name, value};
 }
 
-void table_add(BindingTable* table, Cell* key, Cell* value) {
-    assert(key->kind == CellKind::Symbol && symbol_canonical(key) != nullptr);
-    Cell* name = const_cast<Cell*>(symbol_canonical(key));  // a name, so its own stored key
-    if (table->shape != Shape::Flat) return insert_hashed(table, name, value);
-    assert(table->count < table->room && find_own(name, symbol_bucket(name), table) == nullptr);
-    // The binding's place is reckoned from the table's own address each time, not from flat_bindings: a caller that
-    // binds in a loop (eval_call) then keeps no second pointer into the table across the evaluation of the next
-    // argument, which took a slot of eval_call's frame, 16 bytes more stack for every level of recursion.
-    const std::size_t offset = sizeof(BindingTable) + table->count++ * sizeof(Binding);
-    *reinterpret_cast<Binding*>(reinterpret_cast<char*>(table) + offset) = {name, value};
-}
-
 Cell* lookup(const Cell* key, const BindingTable* table) {
     assert(key->kind == CellKind::Symbol);
     // An empty name has no canonical cell and matches nothing: find_own finds no binding of nullptr.
@@ -249,7 +233,7 @@ BindingTable* table_copy(const BindingTable* source) {
 namespace {
 
 // A loop up the parents, so that a long chain of snapshots does not deepen the recursion.
-[[gnu::noinline]] void reclaim_tables(BindingTable* table) {
+void reclaim_tables(BindingTable* table) {
     do {
         table = reclaim_one(table);
     } while (table != nullptr && --table->refs == 0);

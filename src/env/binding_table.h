@@ -35,13 +35,6 @@ BindingTable* table_for_call(BindingTable* parent, long room);
 // REQUIRES: a call's table has room for one more name, if the name is new to it.
 void table_insert(BindingTable* table, Cell* key, Cell* value);
 
-// Binds `key` to `value` in `table` without looking for a binding of the same name first: for the parameters of
-// a call, when the function knows that they are distinct names (function_has_distinct_names). Takes the value.
-// A second way to bind, kept because it pays: the search that table_insert makes costs tak and ack about 5% of
-// their instructions.
-// REQUIRES: key is a Symbol with a name that `table` does not bind; a call's table has room for one more name.
-void table_add(BindingTable* table, Cell* key, Cell* value);
-
 // The value bound to the name of `key` in `table` or its parents, borrowed: it stays valid while the table holds
 // it, which is at least until the table next changes (copy_value it to keep it). nullptr when `table` is nullptr
 // or the name is unbound.

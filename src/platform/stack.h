@@ -50,28 +50,8 @@ inline void check_stack_at(std::uintptr_t position) {
     count_work();
 }
 
-// The check of every level of reading, printing and releasing, and of the built-ins: at the frame's address.
+// The check of every level of reading, compiling, printing and releasing: at the frame's address.
 inline void check_stack() { check_stack_at(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))); }
-
-// The check of eval_call, which every level of recursion through a user function passes, and of eval, which is
-// made inside it for the arguments of a call: at the stack pointer, where the compiler lets it be read (x86, 64-
-// and 32-bit). Asking for the frame's address makes a function keep a frame pointer, which widens eval_call's
-// frame and so every level of deep recursion. The other checks stay at the frame's address: reading the stack
-// pointer in all of them made calls slower. The read is volatile, so that every check reads it afresh: a value of
-// it kept from one check to the next would take a slot of eval_call's frame.
-inline void check_call_stack() {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    std::uintptr_t position;
-#if defined(__x86_64__)
-    asm volatile("mov %%rsp, %0" : "=r"(position));
-#else
-    asm volatile("mov %%esp, %0" : "=r"(position));
-#endif
-    check_stack_at(position);
-#else
-    check_stack();
-#endif
-}
 
 // Sets the floor for a run on the stack whose usable addresses run from `bottom` up to `top`, the frame that runs
 // the interpreter: about a megabyte above the bottom (an eighth of a small stack), with a reserve below it for the
