@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds the release interpreter (with clang++ and a profile of the examples' runs where both are installed) and
-# times the workloads in bench/workloads/ against the peers found on PATH. Installs nothing.
+# Builds the release interpreter as the README's command does (CMake's usual compiler, no profile: the build a user
+# gets) and times the workloads in bench/workloads/ against the peers found on PATH. Installs nothing.
 #
-# usage: bench/run.sh [-n RUNS] [-w WORKLOAD] [-t TIMEOUT_S] [-m MAX_RSS_MB] [-B] [-P]
+# usage: bench/run.sh [-n RUNS] [-w WORKLOAD] [-t TIMEOUT_S] [-m MAX_RSS_MB] [-B] [-p]
 #   -n RUNS      runs of each implementation per workload (default 5)
 #   -w WORKLOAD  only this workload (a file name in bench/workloads without extension)
 #   -t SECONDS   stop a run after this long (default 300)
 #   -m MB        stop a run whose resident memory passes this (default 8192; 0: no cap)
 #   -B           skip the build and use build-release/cellisp as it is
-#   -P           build without a profile, even where bench/build_profiled.sh could make one
+#   -p           build with clang++, guided by a profile of the examples' runs (bench/build_profiled.sh)
 set -euo pipefail
 
 runs=5
@@ -16,15 +16,15 @@ workload=""
 timeout=300
 max_rss=8192
 build=1
-profiled=1
-while getopts "n:w:t:m:BPh" opt; do
+profiled=0
+while getopts "n:w:t:m:Bph" opt; do
   case "$opt" in
     n) runs="$OPTARG" ;;
     w) workload="$OPTARG" ;;
     t) timeout="$OPTARG" ;;
     m) max_rss="$OPTARG" ;;
     B) build=0 ;;
-    P) profiled=0 ;;
+    p) profiled=1 ;;
     *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
@@ -36,24 +36,13 @@ if [[ $build == 1 ]]; then
   echo "building the release interpreter in build-release/ ..."
   log="$(mktemp)"
   # At most two jobs: the machine has two cores.
-  # A profile of the examples' runs makes the fastest interpreter (15 to 25% on calls), where bench/build_profiled.sh
-  # finds what it needs; else clang++ (about 10% on calls), or CMake's usual compiler where clang++ is missing.
   build_failed() { cat "$log"; echo "build failed" >&2; exit 1; }
-  built=0
   if [[ $profiled == 1 ]]; then
-    status=0
-    bench/build_profiled.sh build-release >"$log" 2>&1 || status=$?
-    case $status in
-      0) built=1; echo "... guided by a profile of the examples' runs (bench/build_profiled.sh)" ;;
-      3) echo "note: $(cat "$log"); building without a profile" ;;  # clang++ or llvm-profdata is missing
-      *) build_failed ;;
-    esac
-  fi
-  if [[ $built == 0 ]]; then
-    compiler=()
-    if command -v clang++ >/dev/null 2>&1; then compiler=(-DCMAKE_CXX_COMPILER=clang++); fi
-    { cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCELLISP_TESTS=OFF -DCELLISP_PROFILE= "${compiler[@]}" \
-        -G Ninja && cmake --build build-release -j 2; } >"$log" 2>&1 || build_failed
+    bench/build_profiled.sh build-release >"$log" 2>&1 || build_failed
+    echo "... with clang++, guided by a profile of the examples' runs (bench/build_profiled.sh)"
+  else
+    { cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCELLISP_TESTS=OFF -DCELLISP_PROFILE= \
+        && cmake --build build-release -j 2; } >"$log" 2>&1 || build_failed
   fi
   rm -f "$log"
 fi

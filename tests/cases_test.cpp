@@ -554,6 +554,49 @@ TEST(Driver, TextWaitingOnStandardInput) {
     for (const std::string& path : {program, failing, input}) fs::remove(path);
 }
 
+// Arithmetic and comparisons read an operand that is a bound name or a literal in place, and evaluate any other:
+// the two ways must make the same values and fail the same way. Each body runs with its first operand as written
+// (read in place) and behind (car (list ...)) (evaluated), over operands at the edges of 32 bits; the outputs and
+// statuses must be the same.
+TEST(Driver, OperandsReadInPlaceAgreeWithOperandsEvaluated) {
+    const std::string in_place =
+        "(list (+ a b) (- a b) (* a b) (+ a 5) (- a 5) (* a 3) (/ a 7) (> a b) (< a b) (>= a b)"
+        " (<= a b) (!= a b) (= a b) (if (< a b) 1 0) (if (= a 0) 1 0) (if (>= a 1024) 1 0))";
+    const std::vector<std::pair<std::string, std::string> > bodies = {
+        {in_place, "1 2 7 1023 1024 2147483647 (- 2147483647 (- 1)) (- 1) (- 256) (- 257) 0"},
+        {"(/ a b)", "7 0"},
+        {"(+ a 1)", "\"s\" 1"},
+        {"(< a b)", "1 ()"},
+        {"(if (= a 1) 1 2)", "(list 1) 1"},
+    };
+    const auto evaluated = [](std::string body) {
+        for (const std::string op : {"+ ", "- ", "* ", "/ ", "> ", "< ", ">= ", "<= ", "!= ", "= "}) {
+            for (std::size_t at = 0; (at = body.find("(" + op + "a", at)) != std::string::npos; at += op.size()) {
+                body.replace(at + 1 + op.size(), 1, "(car (list a))");
+            }
+        }
+        return body;
+    };
+    for (const auto& [body, operands] : bodies) {
+        const auto program = [&](const std::string& b) {
+            return "(define t (lambda (a b) " + b +
+                   ")) (define each (lambda (xs) (if (null? xs) () (cons (list"
+                   " (t (car xs) (car xs)) (t (car xs) 1) (t 7 (car xs))) (each (cdr xs)))))) (each (list " +
+                   operands + "))";
+        };
+        const std::string first = temp_file_with(program(body)), second = temp_file_with(program(evaluated(body)));
+        const Outcome read = run_interpreter({first});
+        Outcome computed = run_interpreter({second});
+        for (std::size_t at; (at = computed.out.find("(car (list a))")) != std::string::npos;) {
+            computed.out.replace(at, 14, "a");  // the failure's "--> " line shows the body as written
+        }
+        EXPECT_EQ(read.status, computed.status) << body;
+        EXPECT_EQ(read.out, computed.out) << body;
+        EXPECT_NE(evaluated(body), body);
+        for (const std::string& path : {first, second}) fs::remove(path);
+    }
+}
+
 #endif
 
 }  // namespace

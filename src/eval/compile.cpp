@@ -167,27 +167,38 @@ std::int32_t argument_count(const Cell* args) {
     return count.proper && (is_pair(args) || is_nil(args)) ? n : -1 - n;
 }
 
-// A call of a user function: its head, checked; its arguments; the call. The callee is known only when the call
-// runs: the check then finds whether these arguments bind, and if not, runs the steps of the failure instead.
-void compile_call(Compiler& c, Cell* form, bool tail) {
-    Cell* head = pair_head(form);
-    Cell* args = pair_tail(form);
-    Cell* call_name = nullptr;
-    if (head->kind == CellKind::Symbol) {
-        compile_name(c, head, true, form, argument_count(args));
-        call_name = const_cast<Cell*>(symbol_canonical(head));
-    } else {
-        compile_value(c, head);
-        Instruction check{};
-        check.op = Op::CheckCall;
-        check.b = argument_count(args);
-        check.cell = args;
-        append(c.code, check);
-    }
+// The arguments of a call of user function, whose head is checked; then the call.
+void compile_arguments(Compiler& c, Cell* args, Cell* call_name, bool tail) {
     std::int32_t n = 0;
     for (Cell* arg = args; is_pair(arg); arg = pair_tail(arg), ++n) compile_value(c, pair_head(arg));
     emit(c, tail ? Op::TailCall : Op::Call, n, call_name);
     grow(c, -n);  // the function's place takes the value
+}
+
+// A call of a user function: its head, checked; its arguments; the call. The callee is known only when the call
+// runs: the check then finds whether these arguments bind, and if not, runs the steps of the failure instead.
+void compile_call(Compiler& c, Cell* form, bool tail) {
+    Cell* head = pair_head(form);
+    if (head->kind == CellKind::Symbol) {
+        compile_name(c, head, true, form, argument_count(pair_tail(form)));
+        return compile_arguments(c, pair_tail(form), const_cast<Cell*>(symbol_canonical(head)), tail);
+    }
+    // A head that is a call whose head is a call, and so on, as deep as the parentheses nest: the innermost head is
+    // compiled first, then each call around it, in a loop rather than a recursion.
+    Buffer<Cell*> around;
+    append(around, form);
+    while (is_pair(pair_head(around.items[around.count - 1])) &&
+           is_pair(pair_head(pair_head(around.items[around.count - 1])))) {
+        append(around, pair_head(around.items[around.count - 1]));
+    }
+    compile_value(c, pair_head(around.items[around.count - 1]));
+    for (std::int32_t i = around.count - 1; i >= 0; --i) {
+        Cell* args = pair_tail(around.items[i]);
+        emit(c, Op::CheckCall, 0, args);
+        c.code.items[c.code.count - 1].b = argument_count(args);
+        compile_arguments(c, args, nullptr, tail && i == 0);
+    }
+    discard(around);
 }
 
 // An operand read in place: a literal Integer (its value) or, in a body, a name bound in a slot (its slot).
