@@ -1,7 +1,7 @@
 // binding_table.cpp: two shapes of table behind one set of verbs.
 //
-// A flat table keeps its bindings in an array in its own block and searches them from the first: a call's table
-// and a snapshot taken inside a call hold a handful of names, and a short scan of pointers beats hashing them.
+// A flat table keeps its bindings in an array in its own block and searches them from the first: a view of a call's
+// bindings holds a handful of names, and a short scan of pointers beats hashing them.
 // A hashed table has 32 buckets, one for each value of hash_name, each a chain of nodes in the order in which its
 // names were first bound; replacing a binding keeps its node in place. The top level, which grows without bound,
 // its snapshots, and the rare call with more than flat_limit names are hashed.
@@ -94,7 +94,7 @@ BindingTable* share(BindingTable* table) {
 // The place of the value bound to `name` (a canonical Symbol, or nullptr for an empty name) in the table's own
 // bindings, or nullptr. `bucket` is the name's bucket. No stored key is nullptr, so an empty name is found nowhere.
 // The place, not the value: a place that is found is known not to be nullptr, so a lookup that finds the name
-// tests nothing more, which is 2 instructions of every lookup.
+// tests nothing more.
 Cell* const* find_own(const Cell* name, std::int32_t bucket, const BindingTable* table) {
     if (table->shape == Shape::Flat) {
         const Binding* bindings = flat_bindings(table);
@@ -199,7 +199,7 @@ BindingTable* table_for_call(BindingTable* parent, long room) {
 void table_insert(BindingTable* table, Cell* key, Cell* value) {
     if (key->kind != CellKind::Symbol) fail(msg::cannot_bind, 8);
     if (table->shape != Shape::Flat) return insert_hashed(table, stored_key(key), value);
-    // A call's table, the common case: a scan of a few pointers for a name bound already. An empty name matches
+    // A view of a call, the common case: a scan of a few pointers for a name bound already. An empty name matches
     // nothing, so it is always added.
     Cell* name = stored_key(key);
     Binding* bindings = flat_bindings(table);

@@ -4,7 +4,7 @@
 // A table binds names to values; a name is bound at most once in a table's own bindings. A table may have a
 // parent, a table that it shares (one counted reference) and that never changes again: a name is looked up in the
 // table's own bindings, then in its parent's, and so on, and a binding hides the bindings of the same name further
-// up. A Function's captured table is such a never-changed snapshot, so a call's table is made in constant time as
+// up. A Function's captured table is such a never-changed snapshot, so a view of a call's bindings is made as
 // a table whose parent is the snapshot.
 //
 // Ownership: a table owns one reference to each bound value; lookup lends the stored value, never hands it over.
@@ -24,7 +24,7 @@ struct BindingTable;
 // who gives it to table_release. Failure to get memory ends the run.
 BindingTable* table_new();
 
-// A call's table: new, with `parent` (borrowed, or nullptr; a snapshot from table_copy) as its parent and room for
+// A small table: new, with `parent` (borrowed, or nullptr; a snapshot) as its parent and room for
 // `room` bindings of its own; owned by the caller. Failure to get memory ends the run.
 // REQUIRES: room >= 0.
 BindingTable* table_for_call(BindingTable* parent, long room);
@@ -32,7 +32,7 @@ BindingTable* table_for_call(BindingTable* parent, long room);
 // Binds `key` to `value` in `table`, or replaces the binding of the same name in the table's own bindings (the
 // old value is released). Takes: the value belongs to the table. A key that is not a Symbol ends the run with
 // "Can't add this to hash\n", status 8, and the table is unchanged.
-// REQUIRES: a call's table has room for one more name, if the name is new to it.
+// REQUIRES: a small table has room for one more name, if the name is new to it.
 void table_insert(BindingTable* table, Cell* key, Cell* value);
 
 // The value bound to the name of `key` in `table` or its parents, borrowed: it stays valid while the table holds
