@@ -532,7 +532,7 @@ Code* finish_code(Compiler& c, Code* code) {
     for (std::int32_t slot = 0; slot < code->slot_count; ++slot) {
         code->slot_buckets |= 1u << (symbol_bucket(code->slot_names[slot]) & 31);
     }
-    give_memory(c.bound.items, sizeof(bool) * static_cast<std::size_t>(c.bound.room));
+    discard(c.bound);
     return code;
 }
 
