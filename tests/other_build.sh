@@ -3,23 +3,27 @@
 #     tests/other_build.sh win64     64-bit Windows (MinGW-w64), run under wine     build-win64/
 #     tests/other_build.sh win32     32-bit Windows (MinGW-w64), run under wine     build-win32/
 #     tests/other_build.sh linux32   32-bit Linux (-m32)                            build-linux32/
+#     tests/other_build.sh wasm      WebAssembly (Emscripten), run under node       build-wasm/
 # The suite is the one of the native build in build/ (built first if it is not there): its runner runs the other
 # interpreter (CELLISP_INTERPRETER), through wine for Windows, where every LF of the expected output is expected
-# as CR LF. Each Windows build gets its own new Wine prefix in its build folder: a 32-bit one for win32. Needs
-# the compilers and Wine that .ci/run installs. CELLISP_WERROR=ON makes warnings errors; further arguments go to
+# as CR LF, or through node for the WebAssembly build, which also makes the browser playground. Each Windows build
+# gets its own new Wine prefix in its build folder: a 32-bit one for win32. Needs the compilers, Wine, Emscripten
+# and the npm packages that .ci/run installs. CELLISP_WERROR=ON makes warnings errors; further arguments go to
 # ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target="${1:?usage: tests/other_build.sh win64|win32|linux32 [ctest arguments]}"
+target="${1:?usage: tests/other_build.sh win64|win32|linux32|wasm [ctest arguments]}"
 shift
+configure=(cmake)
 case "$target" in
   win64) toolchain=cmake/mingw-w64-x86_64.cmake; exe=cellisp.exe ;;
   win32) toolchain=cmake/mingw-w64-i686.cmake; exe=cellisp.exe ;;
   linux32) toolchain=cmake/linux-i686.cmake; exe=cellisp ;;
+  wasm) toolchain=""; exe=cellisp.js; configure=(emcmake cmake) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 dir="build-$target"
-cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCELLISP_TESTS=OFF \
+"${configure[@]}" -S . -B "$dir" ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"} -DCELLISP_TESTS=OFF \
   "-DCELLISP_WERROR=${CELLISP_WERROR:-OFF}" > /dev/null
 cmake --build "$dir" -j2
 if [ ! -x build/tests/cellisp_cases ]; then
@@ -37,5 +41,8 @@ if [ "$exe" = cellisp.exe ]; then
   export WINEPREFIX="$PWD/$dir/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [ "$target" = win32 ]; then export WINEARCH=win32; fi
   if [ ! -d "$WINEPREFIX" ]; then wineboot --init < /dev/null > /dev/null 2>&1; fi  # about ten seconds, once
+fi
+if [ "$exe" = cellisp.js ]; then
+  export CELLISP_WRAPPER=node
 fi
 ctest --test-dir build -L e2e --output-on-failure -j2 --timeout 600 "${retry[@]}" "$@"

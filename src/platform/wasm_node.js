@@ -33,5 +33,15 @@ if (typeof process === 'object' && typeof require === 'function') {
     cellispStart(0);
   } else {
     Module['arguments'] = cellispThreads.workerData;
+    // The module's file system reads every file at an offset of its own, which a pipe refuses: a file that is
+    // not a regular one (a pipe, /dev/stdin) is read where it stands, as the C library reads it natively.
+    Module['preRun'] = [function () {
+      var open = FS.open;
+      FS.open = function () {
+        var stream = open.apply(this, arguments);
+        if (stream.nfd !== undefined && !require('fs').fstatSync(stream.nfd).isFile()) stream.seekable = false;
+        return stream;
+      };
+    }];
   }
 }
