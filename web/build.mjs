@@ -52,10 +52,12 @@ function statusMeanings() {
   return meanings;
 }
 
-function workerSource() {
+function workerSource(examples) {
   const wasm = moduleJs.replace(/\.js$/, '.wasm');
+  const warmUp = examples.filter((example) => !example.name.startsWith('errors/')).map((example) => example.text);
   return `${fs.readFileSync(moduleJs, 'utf8')}
 var CELLISP_WASM = ${JSON.stringify(fs.readFileSync(wasm).toString('base64'))};
+var CELLISP_WARM_UP = ${JSON.stringify(warmUp)};
 ${fs.readFileSync(path.join(here, 'src', 'worker.js'), 'utf8')}`;
 }
 
@@ -66,8 +68,8 @@ async function main() {
   const {marked} = await importPackage('marked');
   fs.mkdirSync(out, {recursive: true});
 
-  const data = {workerSource: workerSource(), examples: examplesUnder(path.join(root, 'examples')),
-                statusMeanings: statusMeanings()};
+  const examples = examplesUnder(path.join(root, 'examples'));
+  const data = {workerSource: workerSource(examples), examples, statusMeanings: statusMeanings()};
   const playgroundData = {
     name: 'playground-data',
     setup(build) {

@@ -91,7 +91,7 @@ function showStatus(text, status) {
 function run() {
   if (current !== null) return;
   const program = view.state.doc.toString();
-  current = {program, doc: view.state.doc, decoder: new TextDecoder()};
+  current = {program, doc: view.state.doc, decoder: new TextDecoder(), started: performance.now()};
   outputText.data = '';
   view.dispatch({effects: setFailure.of(null)});
   showStatus('Running…');
@@ -113,7 +113,7 @@ function received(message) {
   const meaning = statusMeanings[message.status] ?? 'unknown status';
   const cut = message.cut ? ' (the output after its first 16 MiB is not shown)' : '';
   finish(`Exit status ${message.status}: ${meaning}${cut}`, message.status);
-  element('time').textContent = `${Math.round(message.milliseconds)} ms`;
+  element('time').textContent = `${Math.round(performance.now() - run.started)} ms`;
   if (message.failureAt >= 0 && view.state.doc.eq(run.doc)) markFailure(run.program, message.failureAt);
   // A run that ran out of memory or stack leaves a large instance behind: a fresh worker gives it back now.
   if (message.status === 2) restartWorker();
