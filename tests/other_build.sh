@@ -6,10 +6,11 @@
 #     tests/other_build.sh wasm      WebAssembly (Emscripten), run under node       build-wasm/
 # The suite is the one of the native build in build/ (built first if it is not there): its runner runs the other
 # interpreter (CELLISP_INTERPRETER), through wine for Windows, where every LF of the expected output is expected
-# as CR LF, or through node for the WebAssembly build, which also makes the browser playground. Each Windows build
-# gets its own new Wine prefix in its build folder: a 32-bit one for win32. Needs the compilers, Wine, Emscripten
-# and the npm packages that .ci/run installs. CELLISP_WERROR=ON makes warnings errors; further arguments go to
-# ctest.
+# as CR LF, or through node for the WebAssembly build. Each Windows build gets its own new Wine prefix in its build
+# folder: a 32-bit one for win32. The WebAssembly build also makes the browser playground, whose page is then
+# tested in headless Chromium (web/test/). Needs the compilers, Wine, Emscripten and Chromium that .ci/run
+# installs (the build installs its npm packages itself). CELLISP_WERROR=ON makes warnings errors; further
+# arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target="${1:?usage: tests/other_build.sh win64|win32|linux32|wasm [ctest arguments]}"
@@ -46,3 +47,8 @@ if [ "$exe" = cellisp.js ]; then
   export CELLISP_WRAPPER=node
 fi
 ctest --test-dir build -L e2e --output-on-failure -j2 --timeout 600 "${retry[@]}" "$@"
+if [ "$target" = wasm ]; then
+  # The playground page in headless Chromium, driven by the puppeteer-core that the build installed.
+  NODE_PATH="$PWD/$dir/web-packages/node_modules" CELLISP_PLAYGROUND="$PWD/$dir/playground/index.html" \
+    node --test web/test/
+fi
