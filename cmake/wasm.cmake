@@ -67,6 +67,7 @@ find_program(CELLISP_NODE node NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_program(CELLISP_NPM npm NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(CELLISP_WEB_PACKAGES ${CMAKE_BINARY_DIR}/web-packages)
 add_custom_command(OUTPUT ${CELLISP_WEB_PACKAGES}/node_modules/.package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CELLISP_WEB_PACKAGES}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/package.json ${PROJECT_SOURCE_DIR}/web/package-lock.json
           ${CELLISP_WEB_PACKAGES}
   COMMAND ${CELLISP_NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error --prefix ${CELLISP_WEB_PACKAGES}
