@@ -19,6 +19,13 @@ const runButton = element('run');
 const stopButton = element('stop');
 const statusLine = element('status');
 const outputText = element('output').appendChild(document.createTextNode(''));
+const outputNote = element('output-note');
+
+// The page shows the first shownLimit characters of the output: laying out more, again and again while a program
+// prints without end, would leave the page no time to answer. The whole output (up to the worker's limit) can be
+// saved as a file.
+const shownLimit = 1 << 18;
+const showEvery = 250;  // milliseconds between updates of the shown output while a program runs
 const examplesMenu = element('examples');
 const linkField = element('link');
 const shareNote = element('share-note');
@@ -91,8 +98,10 @@ function showStatus(text, status) {
 function run() {
   if (current !== null) return;
   const program = view.state.doc.toString();
-  current = {program, doc: view.state.doc, decoder: new TextDecoder(), started: performance.now()};
+  current = {program, doc: view.state.doc, decoder: new TextDecoder(), started: performance.now(),
+             chunks: [], bytes: 0, text: '', partial: false, showing: null};
   outputText.data = '';
+  showOutputNote(null);
   view.dispatch({effects: setFailure.of(null)});
   showStatus('Running…');
   setRunning(true);
@@ -101,10 +110,19 @@ function run() {
 
 function received(message) {
   if (current === null) return;
-  if (message.output) outputText.appendData(current.decoder.decode(message.output, {stream: true}));
+  if (message.output) {
+    current.chunks.push(message.output);
+    current.bytes += message.output.length;
+    if (current.text.length < shownLimit) current.text += current.decoder.decode(message.output, {stream: true});
+    else current.partial = true;
+    current.showing ??= setTimeout(showOutput, showEvery, current);
+  }
   if (!message.done) return;
-  outputText.appendData(current.decoder.decode());
   const run = current;
+  clearTimeout(run.showing);
+  if (run.text.length < shownLimit) run.text += run.decoder.decode();
+  showOutput(run);
+  if (run.partial || message.cut) showOutputNote(run, message.cut);
   if (message.status === null) {
     finish(`The interpreter stopped unexpectedly: ${message.error}`);
     restartWorker();
@@ -117,6 +135,29 @@ function received(message) {
   if (message.failureAt >= 0 && view.state.doc.eq(run.doc)) markFailure(run.program, message.failureAt);
   // A run that ran out of memory or stack leaves a large instance behind: a fresh worker gives it back now.
   if (message.status === 2) restartWorker();
+}
+
+function showOutput(run) {
+  run.showing = null;
+  if (run.text.length > shownLimit) run.partial = true;
+  const shown = run.partial ? run.text.slice(0, shownLimit) : run.text;
+  if (shown.length !== outputText.length) outputText.data = shown;  // shown text only ever grows
+}
+
+// Says that the output is longer than what is shown, with a link that saves it whole; null: says nothing.
+function showOutputNote(run, cut) {
+  const old = outputNote.querySelector('a');
+  if (old !== null) URL.revokeObjectURL(old.href);
+  outputNote.replaceChildren();
+  outputNote.hidden = run === null;
+  if (run === null) return;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob(run.chunks, {type: 'application/octet-stream'}));
+  link.download = 'output.txt';
+  link.textContent = 'Save the output';
+  const size = `${(run.bytes / (1 << 20)).toFixed(1)} MiB`;
+  outputNote.append(`Only the first ${shownLimit / 1024} Ki characters of the output are shown. `, link,
+                    cut ? ` (its first ${size}: the program printed more, which was not kept).` : ` (${size}).`);
 }
 
 function finish(text, status) {
@@ -137,6 +178,9 @@ function markFailure(program, offset) {
 function stop() {
   if (current === null) return;
   restartWorker();
+  clearTimeout(current.showing);
+  showOutput(current);
+  if (current.partial) showOutputNote(current, false);
   element('time').textContent = '';
   finish('Stopped: the program was ended before it finished, and has no exit status');
 }

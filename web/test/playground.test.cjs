@@ -149,6 +149,20 @@ test('an example chosen from the menu runs as its expected output says', async (
   await page.close();
 });
 
+test('a long output shows its beginning, and saves whole', async () => {
+  const page = await openPage();
+  await typeProgram(page, '(define f (lambda (n) (if (= n 0) 0 (f (- (spy n) 1))))) (f 100000)');
+  const result = await runAndWait(page);
+  let expected = '';
+  for (let n = 100000; n > 0; --n) expected += `${n}\n`;
+  expected += '0\n';
+  assert.equal(result.output, expected.slice(0, 256 * 1024));
+  assert.equal(result.code, '0');
+  const saved = await page.$eval('#output-note a', async (link) => (await fetch(link.href)).text());
+  assert.equal(saved, expected);
+  await page.close();
+});
+
 test('a shared link opens its program, which runs', async () => {
   const page = await openPage();
   const program = '(define greet (lambda (who) (list "hello" who)))\n(greet \'#world%20)';
