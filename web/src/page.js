@@ -193,8 +193,10 @@ for (const [index, example] of examples.entries()) {
   option.textContent = example.name;
   examplesMenu.appendChild(option);
 }
+// The menu is a command: it goes back to its title, so that choosing the same example again reloads it.
 examplesMenu.addEventListener('change', () => {
   const example = examples[Number(examplesMenu.value)];
+  examplesMenu.value = '';
   if (example !== undefined) replaceProgram(example.text);
 });
 

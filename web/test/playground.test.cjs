@@ -111,6 +111,10 @@ test('a failure marks its expression where it stands, past text of several bytes
   result = await runAndWait(page);
   assert.equal(result.output, 'Unknown function call: g\n--> (g n)\n');
   assert.equal(result.marked, '(g n)');
+  await typeProgram(page, '(define zy 1)\n zy zz');
+  result = await runAndWait(page);
+  assert.equal(result.output, 'Unkonwn identifier: zz\n--> zz\n');
+  assert.equal(result.marked, 'zz');
   await page.close();
 });
 
