@@ -69,11 +69,16 @@ let current = null;  // the run in progress: {program, doc, decoder}, or null
 
 function startWorker() {
   const url = URL.createObjectURL(new Blob([workerSource], {type: 'text/javascript'}));
-  worker = new Worker(url);
+  const started = new Worker(url);
   URL.revokeObjectURL(url);
-  worker.onmessage = (event) => received(event.data);
+  worker = started;
+  // A worker that was stopped may still have messages on their way: only the current one's are heard.
+  worker.onmessage = (event) => {
+    if (worker === started) received(event.data);
+  };
   worker.onerror = (event) => {
     event.preventDefault();
+    if (worker !== started) return;
     finish(`The interpreter stopped unexpectedly: ${event.message}`);
     restartWorker();
   };
