@@ -1,7 +1,7 @@
 // page.js: the playground page. An editor for the program, a Web Worker that runs it with the interpreter built
 // for WebAssembly (worker.js), and what the command-line program would show: its standard output and its exit
 // status. The data the build gathered (the worker's source, the examples, the meanings of the exit statuses) comes
-// from the virtual module playground-data (build.cjs).
+// from the virtual module playground-data (build.mjs).
 
 import {basicSetup} from 'codemirror';
 import {EditorView, Decoration, keymap} from '@codemirror/view';
@@ -20,15 +20,15 @@ const stopButton = element('stop');
 const statusLine = element('status');
 const outputText = element('output').appendChild(document.createTextNode(''));
 const outputNote = element('output-note');
+const examplesMenu = element('examples');
+const linkField = element('link');
+const shareNote = element('share-note');
 
 // The page shows the first shownLimit characters of the output: laying out more, again and again while a program
 // prints without end, would leave the page no time to answer. The whole output (up to the worker's limit) can be
 // saved as a file.
 const shownLimit = 1 << 18;
 const showEvery = 250;  // milliseconds between updates of the shown output while a program runs
-const examplesMenu = element('examples');
-const linkField = element('link');
-const shareNote = element('share-note');
 
 // The failed expression, marked where it stands; the mark follows edits until the next run replaces it.
 const setFailure = StateEffect.define();
@@ -65,7 +65,9 @@ function replaceProgram(text) {
 // --- Running -----------------------------------------------------------------------------------------------------
 
 let worker = null;
-let current = null;  // the run in progress: {program, doc, decoder}, or null
+// The run in progress, or null: the program and the editor's text it was taken from, its output as it came (the
+// pieces, their size, the text decoded up to shownLimit) and the timer of the next update of the shown output.
+let current = null;
 
 function startWorker() {
   const url = URL.createObjectURL(new Blob([workerSource], {type: 'text/javascript'}));
@@ -109,6 +111,7 @@ function run() {
   showOutputNote(null);
   view.dispatch({effects: setFailure.of(null)});
   showStatus('Running…');
+  element('time').textContent = '';
   setRunning(true);
   worker.postMessage({program});
 }
@@ -133,9 +136,7 @@ function received(message) {
     restartWorker();
     return;
   }
-  const meaning = statusMeanings[message.status] ?? 'unknown status';
-  const cut = message.cut ? ' (the output after its first 16 MiB is not shown)' : '';
-  finish(`Exit status ${message.status}: ${meaning}${cut}`, message.status);
+  finish(`Exit status ${message.status}: ${statusMeanings[message.status] ?? 'unknown status'}`, message.status);
   element('time').textContent = `${Math.round(performance.now() - run.started)} ms`;
   if (message.failureAt >= 0 && view.state.doc.eq(run.doc)) markFailure(run.program, message.failureAt);
   // A run that ran out of memory or stack leaves a large instance behind: a fresh worker gives it back now.
@@ -186,7 +187,6 @@ function stop() {
   clearTimeout(current.showing);
   showOutput(current);
   if (current.partial) showOutputNote(current, false);
-  element('time').textContent = '';
   finish('Stopped: the program was ended before it finished, and has no exit status');
 }
 
