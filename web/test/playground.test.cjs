@@ -93,6 +93,12 @@ test('a typed program prints what the command-line program prints, with its stat
   assert.equal(result.code, '0');
   assert.match(result.status, /^Exit status 0: success/);
   assert.equal(result.marked, '');
+  // Keywords, strings and numbers are highlighted, each in a style of its own.
+  const styles = Object.fromEntries(await page.$$eval('#source .cm-line span',
+    (spans) => spans.map((span) => [span.textContent, span.className])));
+  for (const token of ['define', 'spy', '"héllo wörld"', '5', '2']) assert.ok(styles[token], `${token} is highlighted`);
+  assert.equal(new Set([styles.define, styles['"héllo wörld"'], styles['5']]).size, 3);
+  assert.equal(styles.define, styles.spy);
   // The parenthesis before the cursor and its partner are shown as a pair.
   await page.keyboard.press('End');
   assert.equal(await page.$$eval('.cm-matchingBracket', (brackets) => brackets.length), 2);
