@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cell/cell.h"
+#include "platform/source_positions.h"
 #include "platform/stack.h"
 #include "printer/printer.h"
 
@@ -59,6 +60,7 @@ void fail(const char* message, int status) {
     if (failure.failure_status != 0) stack_exhausted();
     failure.failure_status = status;
     use_stack_reserve();
+    note_failure(failure.current_expression);
     std::fputs(message, stdout);
     if (failure.current_expression != nullptr) {
         std::fputs("--> ", stdout);

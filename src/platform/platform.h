@@ -1,8 +1,9 @@
 #pragma once
 // platform.h: everything the interpreter needs from the operating system beyond standard C++.
 //
-// One implementation per system, chosen by the build: platform_posix.cpp (Linux and other POSIX systems) and
-// platform_windows.cpp. No other file asks which system it runs on.
+// One implementation per system, chosen by the build: platform_posix.cpp (Linux and other POSIX systems),
+// platform_windows.cpp and platform_wasm.cpp (WebAssembly, for Node.js and the browser playground). No other file
+// asks which system it runs on.
 //
 // - The run is made on a stack large enough for deep recursion, and the stack floor (stack.h) is set from the
 //   bounds of the stack it runs on.

@@ -9,6 +9,7 @@
 #include "builtins/builtin_table.h"
 #include "cell/cell.h"
 #include "cell/memory.h"
+#include "platform/source_positions.h"
 #include "platform/stack.h"
 #include "reader/chars.h"
 
@@ -93,6 +94,7 @@ Cell* read_quote(const char* p) {
     set_pair_tail(argument, new_tree_cell(CellKind::Nil));
     Cell* form = new_tree_pair(quote);
     set_pair_tail(form, argument);
+    note_list_start(form, p);
     return form;
 }
 
@@ -127,7 +129,11 @@ Cell* read_list(const char* p) {
 Cell* read_expr(const char* p) {
     check_stack();
     const unsigned char first = byte_at(p);
-    if (first == '(') return read_list(p + 1);
+    if (first == '(') {
+        Cell* list = read_list(p + 1);
+        if (is_pair(list)) note_list_start(list, p);
+        return list;
+    }
     if (is_digit(first)) return read_integer(p);
     if (first == '\'') return read_quote(p);
     if (first == '"') return permanent(new_string(p));
@@ -139,11 +145,13 @@ Cell* read_expr(const char* p) {
 Cell* read_program(const char* text) {
     assert(builtin_cell(BuiltinId::Eval) != nullptr);  // register_builtins has run
     index_parentheses(text);
+    note_source_text(text);
     return read_list(text);
 }
 
 void forget_reading() {
     forget_parentheses();
+    forget_list_starts();
     if (names.slots != nullptr) give_memory(names.slots, names.capacity * sizeof(Cell*));
     names = NameSet{};
 }
