@@ -206,14 +206,13 @@ test('running out of stack or memory ends the run with the message and status 2'
   await page.close();
 });
 
-test('recursion 100000 calls deep runs', {todo: 'needs the evaluator whose calls do not use the engine stack'},
-     async () => {
-       const page = await openPage();
-       await typeProgram(page, recursion(100000));
-       const result = await runAndWait(page);
-       assert.equal(result.output, '100000\n');
-       await page.close();
-     });
+test('recursion 100000 calls deep runs', async () => {
+  const page = await openPage();
+  await typeProgram(page, recursion(100000));
+  const result = await runAndWait(page);
+  assert.equal(result.output, '100000\n');
+  await page.close();
+});
 
 test('no script errors on the page', () => {
   assert.deepEqual(scriptErrors, []);
