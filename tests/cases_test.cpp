@@ -577,7 +577,9 @@ TEST(Driver, OperandsReadInPlaceAgreeWithOperandsEvaluated) {
         }
         return body;
     };
-    for (const auto& [body, operands] : bodies) {
+    for (const auto& entry : bodies) {
+        const std::string& body = entry.first;
+        const std::string& operands = entry.second;
         const auto program = [&](const std::string& b) {
             return "(define t (lambda (a b) " + b +
                    ")) (define each (lambda (xs) (if (null? xs) () (cons (list"
