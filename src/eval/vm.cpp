@@ -127,6 +127,20 @@ BindingTable* view_of(const Frame& frame, Cell** base) {
     return view;
 }
 
+// Lets go of what a frame holds: its values from its base up to `end` (slots and temporaries), its own cell, and
+// for an expression its table and Code. A body's Code belongs to its Function, and may go with it.
+inline void release_frame(const Frame& frame, Cell** base, Cell** end) {
+    const bool body = frame.code->is_body;
+    for (Cell** value = base; value < end; ++value) {
+        if (*value != nullptr) release_value(*value);
+    }
+    if (base[-1] != nullptr) release_value(base[-1]);
+    if (!body) {
+        table_release(frame.table);
+        code_release(frame.code);
+    }
+}
+
 // The value a name refers to in a body's frame when no slot holds it: the Function itself under its call name,
 // else the snapshot's binding. Borrowed.
 Cell* free_name(const Frame& frame, Cell** base, const Cell* symbol, const char* unknown) {
@@ -291,15 +305,7 @@ Cell* execute(Code* code, BindingTable* table) {
                 const std::int32_t n = in.a;
                 Cell* call_name = in.cell;
                 Cell** moving = sp - n - 1;  // the function, then its arguments
-                const bool was_body = now.code->is_body;
-                for (Cell** value = base; value < moving; ++value) {
-                    if (*value != nullptr) release_value(*value);
-                }
-                if (base[-1] != nullptr) release_value(base[-1]);  // may end the Code being run: `in` is done with
-                if (!was_body) {
-                    table_release(now.table);
-                    code_release(now.code);
-                }
+                release_frame(now, base, moving);  // may end the Code being run: `in` is done with
                 Cell** to = base - 1;
                 for (Cell** from = moving; from < sp; ++from) *to++ = *from;
                 Code* callee = function_code(base[-1]);
@@ -315,15 +321,7 @@ Cell* execute(Code* code, BindingTable* table) {
             case Op::ReturnSlot: *sp++ = copy_value(base[in.a]); [[fallthrough]];
             case Op::Return: {
                 Cell* result = *--sp;
-                const bool was_body = now.code->is_body;
-                for (Cell** value = base; value < sp; ++value) {
-                    if (*value != nullptr) release_value(*value);
-                }
-                if (base[-1] != nullptr) release_value(base[-1]);
-                if (!was_body) {
-                    table_release(now.table);
-                    code_release(now.code);
-                }
+                release_frame(now, base, sp);
                 base[-1] = result;
                 sp = base;
                 now = m.frames[--m.frame_count];
@@ -342,15 +340,7 @@ Cell* execute(Code* code, BindingTable* table) {
                     *sp++ = value;
                     now.base = static_cast<std::size_t>(sp - m.values);
                 } else {
-                    const bool was_body = now.code->is_body;
-                    for (Cell** held = base; held < sp; ++held) {
-                        if (*held != nullptr) release_value(*held);
-                    }
-                    if (base[-1] != nullptr) release_value(base[-1]);
-                    if (!was_body) {
-                        table_release(now.table);
-                        code_release(now.code);
-                    }
+                    release_frame(now, base, sp);
                     base[-1] = value;
                     sp = base;
                 }
