@@ -16,8 +16,8 @@
 // compiled from without holding them: that tree outlives the Code (the program tree lives for the whole run; a
 // value that eval runs is kept by the frame that runs it, and a Function keeps the body of its lambda form).
 //
-// Compiling never fails and evaluates nothing: a malformed form becomes a step that fails with its own message
-// when it is run, at the moment the walk of the tree would have found it.
+// Compiling evaluates nothing and fails only as any allocation or deep recursion may: a malformed form becomes a
+// step that fails with its own message when it is run, at the moment the walk of the tree would have found it.
 
 #include <cstdint>
 
