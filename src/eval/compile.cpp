@@ -28,7 +28,8 @@ struct Buffer {
 template <typename T>
 std::int32_t append(Buffer<T>& buffer, const T& item) {
     if (buffer.count == buffer.room) {
-        const std::int32_t room = buffer.room == 0 ? 16 : buffer.room * 2;
+        // The first block is small enough to come from a pool: most compiled forms are short.
+        const std::int32_t room = buffer.room == 0 ? static_cast<std::int32_t>(256 / sizeof(T)) : buffer.room * 2;
         buffer.items = static_cast<T*>(resize_memory(buffer.items, sizeof(T) * static_cast<std::size_t>(buffer.room),
                                                      sizeof(T) * static_cast<std::size_t>(room)));
         buffer.room = room;
