@@ -603,9 +603,7 @@ Code* compile_failing_call(const Code* context, Cell* args, long evaluated, cons
     Cell* arg = args;
     for (long i = 0; i < evaluated; ++i, arg = pair_tail(arg)) compile_value(c, pair_head(arg));
     emit_fail(c, message, status);
-    Code* code = finish_code(c, new_code());
-    code->slot_count = context->slot_count;
-    return code;
+    return finish_code(c, new_code());
 }
 
 void code_release(Code* code) {

@@ -141,22 +141,26 @@ inline void release_frame(const Frame& frame, Cell** base, Cell** end) {
     }
 }
 
+// The value bound to `symbol` in `table` (borrowed); an unbound name ends the run with `unknown` and the name,
+// status 3.
+Cell* bound_value(const Cell* symbol, const BindingTable* table, const char* unknown) {
+    Cell* value = lookup(symbol, table);
+    if (value == nullptr) fail_with_name(unknown, symbol_name(symbol), 3);
+    return value;
+}
+
 // The value a name refers to in a body's frame when no slot holds it: the Function itself under its call name,
 // else the snapshot's binding. Borrowed.
 Cell* free_name(const Frame& frame, Cell** base, const Cell* symbol, const char* unknown) {
     if (symbol_canonical(symbol) == frame.call_name) return base[-1];
-    Cell* value = lookup(symbol, function_table(base[-1]));
-    if (value == nullptr) fail_with_name(unknown, symbol_name(symbol), 3);
-    return value;
+    return bound_value(symbol, function_table(base[-1]), unknown);
 }
 
 // A slot's value, or when it is empty (a name the body has not defined yet, nor the call name: bind_call) the
 // snapshot's binding of `symbol`. Borrowed.
 Cell* slot_or_name(Cell** base, std::int32_t slot, const Cell* symbol, const char* unknown) {
     if (base[slot] != nullptr) return base[slot];
-    Cell* value = lookup(symbol, function_table(base[-1]));
-    if (value == nullptr) fail_with_name(unknown, symbol_name(symbol), 3);
-    return value;
+    return bound_value(symbol, function_table(base[-1]), unknown);
 }
 
 BuiltinId builtin_of(const Instruction& in) { return static_cast<BuiltinId>(in.builtin); }
@@ -194,9 +198,7 @@ bool slot_and_slot_hold(const Instruction& in, Cell** base) {
 }
 
 Cell* name_in_table(const Frame& frame, const Cell* symbol, const char* unknown) {
-    Cell* value = lookup(symbol, frame.table);
-    if (value == nullptr) fail_with_name(unknown, symbol_name(symbol), 3);
-    return value;
+    return bound_value(symbol, frame.table, unknown);
 }
 
 // The steps of a call that cannot bind its arguments to `callee`'s parameters: the arguments that would be
@@ -244,6 +246,17 @@ Cell* execute(Code* code, BindingTable* table) {
         sp = m.values + top;
     };
 
+    // Starts running `callee` in the frame whose base is now.base, its function below the base and its arguments
+    // from the base up to sp.
+    const auto start_call = [&](Code* callee, const Cell* call_name) {
+        now.code = callee;
+        now.call_name = call_name;
+        enter(callee);
+        bind_call(callee, base[-1], base, call_name);
+        sp = base + callee->slot_count;
+        pc = callee->instructions;
+    };
+
     // Checks the head of a call, the value on top, against its arguments `args` (see Op::CheckCall).
     const auto check_call = [&](const Instruction& in, Cell* args) {
         const Cell* function = sp[-1];
@@ -287,35 +300,22 @@ Cell* execute(Code* code, BindingTable* table) {
                 count_work();
                 const std::int32_t n = in.a;
                 Cell** args = sp - n;
-                Cell* function = args[-1];
-                Code* callee = function_code(function);
                 push_frame(m, Frame{pc, now.code, now.base, {now.call_name}});
-                now.code = callee;
                 now.base = static_cast<std::size_t>(args - m.values);
-                now.call_name = in.cell;
                 sp = args;
-                enter(callee);
-                bind_call(callee, base[-1], base, in.cell);
-                sp = base + callee->slot_count;
-                pc = callee->instructions;
+                start_call(function_code(args[-1]), in.cell);
                 break;
             }
             case Op::TailCall: {
                 count_work();
                 const std::int32_t n = in.a;
                 Cell* call_name = in.cell;
-                Cell** moving = sp - n - 1;  // the function, then its arguments
+                Cell** moving = sp - n - 1;        // the function, then its arguments
                 release_frame(now, base, moving);  // may end the Code being run: `in` is done with
                 Cell** to = base - 1;
                 for (Cell** from = moving; from < sp; ++from) *to++ = *from;
-                Code* callee = function_code(base[-1]);
-                now.code = callee;
-                now.call_name = call_name;
                 sp = base + n;
-                enter(callee);
-                bind_call(callee, base[-1], base, call_name);
-                sp = base + callee->slot_count;
-                pc = callee->instructions;
+                start_call(function_code(base[-1]), call_name);
                 break;
             }
             case Op::ReturnSlot: *sp++ = copy_value(base[in.a]); [[fallthrough]];
